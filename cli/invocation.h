@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-// The command line of fusectl, checked before anything touches a port or a file.
+// The command line of efusectl, checked before anything touches a port or a file.
 namespace invocation {
 
 // The device name of a PORT argument: "COM1" .. "COM20" (any case) and "\\.\COMn" become
@@ -19,7 +19,11 @@ std::optional<QString> portDeviceName(const QString &argument);
 std::optional<ModuleVariant> parseVariant(const QString &text);
 
 enum class Command { Monitor, Info, Read, Write, Ports };
+// monitor: Csv (the default) or Json; info, ports: text unless Json.
 enum class Format { Csv, Json, Text };
+
+// "monitor", "info", "read", "write", "ports".
+QString commandName(Command command);
 
 struct Invocation
 {
@@ -27,17 +31,20 @@ struct Invocation
     QString portArgument;      // as typed; empty for ports
     QString portDeviceName;    // resolved
     int seconds = 0;           // monitor: 0 runs until Ctrl+C
-    Format format = Format::Csv;   // ports: Text or Json
-    QString outputFile;        // read: empty writes to stdout
-    QString configFile;        // write
+    int count = 0;             // monitor: 0 runs until Ctrl+C or --seconds, else N records
+    Format format = Format::Csv;
+    QString outputFile;        // read: empty or "-" writes to stdout
+    QString configFile;        // write: "-" reads stdin
     bool verify = false;       // write
     std::optional<ModuleVariant> variant;   // read, write: skips learning it
 };
 
 struct Parsed
 {
+    QString program;         // the program's name as called, without its folder
     std::optional<Invocation> invocation;
-    bool help = false;       // --help: print helpText(), exit 0
+    bool help = false;       // --help or help: print helpText(), exit 0
+    std::optional<Command> helpCommand;   // COMMAND --help or help COMMAND: commandHelp()
     bool version = false;    // --version
     QString error;           // usage error: print it and the short usage, exit 2
 };
@@ -45,9 +52,11 @@ struct Parsed
 // arguments[0] is the program name, as QCoreApplication::arguments() has it.
 Parsed parse(const QStringList &arguments);
 
-// The whole --help text (translated).
-QString helpText();
+// The whole --help text (translated), naming the program as program.
+QString helpText(const QString &program);
+// The help of one command.
+QString commandHelp(Command command, const QString &program);
 // One line pointing at --help.
-QString usageHint();
+QString usageHint(const QString &program);
 
 } // namespace invocation
