@@ -24,7 +24,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file
 
-.PHONY: all deps deps-package deps-test build run demo package test test-plain test-package test-sanitize soak bench fuzz fuzz-build clean
+.PHONY: all deps deps-package deps-test build run demo package check test test-plain test-package test-sanitize soak bench fuzz fuzz-build clean
 
 all: build
 
@@ -69,6 +69,11 @@ demo: build
 # The Debian package, $(BUILD)/electronic-fuse_<version>_<arch>.deb (CPack; see packaging/).
 package: deps-package build
 	cmake --build $(BUILD) --target package
+
+# The quick answer while working: builds, then runs the tests of pure logic and of windows on
+# Qt's offscreen platform (labels unit and offscreen), none that needs a pty or an X server.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -L 'unit|offscreen' -j$(JOBS)
 
 # Every test: the normal build (with a two-minute soak at full line rate), the Debian package
 # and its checks, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,

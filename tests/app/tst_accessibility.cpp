@@ -5,40 +5,26 @@
 #include "app/fuseapplication.h"
 #include "app/form1.h"
 #include "app/mainwindowaccessibility.h"
-#include "hexbytes.h"
 #include "link/serialline.h"
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
 
 #include <QAccessible>
-#include "fakeline.h"
-#include "windowcontrols.h"
+#include "support/fakeline.h"
+#include "support/sampletelegrams.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 #include <QtWidgets>
 
 namespace {
 
-const char *const Example =
-    "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16";
-
-// The example with every lamp on (status bytes FF 03) and its check byte fixed.
+// The sample telegram with every lamp on (status bytes FF 03).
 QByteArray allLampsOn()
 {
-    QByteArray t = hexBytes(Example);
-    t[2] = char(0xFF);
-    t[3] = char(0x03);
-    char check = 0;
-    for (int i = 2; i <= 27; ++i)
-        check ^= t[i];
-    t[28] = check;
-    return t;
-}
-
-QByteArray twoChannel()
-{
-    QByteArray t = hexBytes(Example);
-    t[1] = char(0x11);
-    return t;
+    sample::Status t;
+    t.status1 = 0xFF;
+    t.status2 = 0x03;
+    return t.bytes();
 }
 
 QAccessibleInterface *iface(QObject *object)
@@ -168,13 +154,13 @@ void tst_Accessibility::lamps_data()
                        "Überstrom Kanal 4: aus", "Kanal 4 ausgelöst: aus", "Uin < Power Good: aus",
                        "Gerätefehler: aus"};
     QTest::newRow("German, example telegram")
-        << false << hexBytes(Example)
+        << false << sample::statusTelegram()
         << QStringList{"Überstrom Kanal 1: an", "Kanal 1 ausgelöst: aus", "Überstrom Kanal 2: an",
                        "Kanal 2 ausgelöst: aus", "Überstrom Kanal 3: aus", "Kanal 3 ausgelöst: aus",
                        "Überstrom Kanal 4: aus", "Kanal 4 ausgelöst: aus", "Uin < Power Good: aus",
                        "Gerätefehler: aus"};
     QTest::newRow("English, example telegram")
-        << true << hexBytes(Example)
+        << true << sample::statusTelegram()
         << QStringList{"Overcurrent channel 1: on", "Channel 1 open circuit: off", "Overcurrent channel 2: on",
                        "Channel 2 open circuit: off", "Overcurrent channel 3: off", "Channel 3 open circuit: off",
                        "Overcurrent channel 4: off", "Channel 4 open circuit: off", "Uin < power good: off",
@@ -222,7 +208,7 @@ void tst_Accessibility::values_data()
     QTest::addColumn<QStringList>("names");
 
     QTest::newRow("German, example telegram")
-        << false << hexBytes(Example)
+        << false << sample::statusTelegram()
         << QStringList{"Kanal 1, aktueller Strom: 3,00 Adc", "Kanal 2, aktueller Strom: 1,50 Adc",
                        "Kanal 3, aktueller Strom: 12,3 Adc", "Kanal 4, aktueller Strom: 0,00 Adc",
                        "Kanal 1, maximaler Strom: 10,0 Adc", "Kanal 2, maximaler Strom: 0,07 Adc",
@@ -231,7 +217,7 @@ void tst_Accessibility::values_data()
                        "Kanal 1, I Nenn: 6 Adc", "Kanal 2, I Nenn: 10 Adc",
                        "Kanal 3, I Nenn: Off", "Kanal 4, I Nenn: Off"};
     QTest::newRow("English, example telegram")
-        << true << hexBytes(Example)
+        << true << sample::statusTelegram()
         << QStringList{"Channel 1, output current: 3,00 Adc", "Channel 2, output current: 1,50 Adc",
                        "Channel 3, output current: 12,3 Adc", "Channel 4, output current: 0,00 Adc",
                        "Channel 1, maximum output current: 10,0 Adc", "Channel 2, maximum output current: 0,07 Adc",
@@ -288,7 +274,7 @@ void tst_Accessibility::values()
 
 void tst_Accessibility::picturesNotListed()
 {
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     const QList<QObject *> listed = panelObjects();
     QStringList names;
     for (QObject *o : listed)
@@ -329,13 +315,13 @@ void tst_Accessibility::moduleSwapHidesRows()
     QFETCH(bool, english);
     const QList<const char *> rows34 = {"mb1_5", "mb1_6", "mb1_7", "mb1_8", "i3", "i4",
                                         "i3_max", "i4_max", "i3_endwert", "i4_endwert"};
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     for (const char *name : rows34)
         QVERIFY2(panelObjects().contains(child(name)), name);
 
     // A two-channel module: the rows of channels 3 and 4 are not exposed, also not after
     // a language switch or a silent period that shows their white pictures again.
-    feed(twoChannel());
+    feed(sample::statusTelegram(0x11));
     setLanguage(english);
     form->Timer2Timer();
     form->Timer2Timer();
@@ -347,7 +333,7 @@ void tst_Accessibility::moduleSwapHidesRows()
         QVERIFY2(!name.contains(english ? "channel 3" : "Kanal 3", Qt::CaseInsensitive), qPrintable(name));
         QVERIFY2(!name.contains(english ? "channel 4" : "Kanal 4", Qt::CaseInsensitive), qPrintable(name));
     }
-    feed(twoChannel());
+    feed(sample::statusTelegram(0x11));
     QCOMPARE(nameOf(child("mb1_1")), english ? QStringLiteral("Overcurrent channel 1: on")
                                              : QStringLiteral("Überstrom Kanal 1: an"));
     QCOMPARE(nameOf(child("i2")), english ? QStringLiteral("Channel 2, output current: 1,50 Adc")
@@ -355,7 +341,7 @@ void tst_Accessibility::moduleSwapHidesRows()
     QVERIFY(walked.contains(english ? QStringLiteral("Uin < power good: off") : QStringLiteral("Uin < Power Good: aus")));
 
     // A four-channel module again: its rows come back, named.
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     const QList<QObject *> back = panelObjects();
     for (const char *name : rows34)
         QVERIFY2(back.contains(child(name)), name);
@@ -434,7 +420,7 @@ void tst_Accessibility::flagsInTheTabChain()
     // When the port list gives way to the activity indicator, focus goes on to the
     // configuration button as it did before the flags took focus.
     child<QComboBox>("comport")->setFocus();
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     QCOMPARE(QApplication::focusWidget(), button);
 }
 
@@ -443,7 +429,7 @@ void tst_Accessibility::nothingDrawnDifferently()
     form->show();
     QApplication::setActiveWindow(form);
     QVERIFY(QTest::qWaitForWindowActive(form));
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     child<QPushButton>("Button1")->setFocus();
     const QImage before = form->grab().toImage();
     // A flag with keyboard focus looks as it did, and walking the tree changes nothing.
@@ -645,7 +631,7 @@ void tst_Accessibility::screenReadersHearOfChanges()
         QSKIP("this platform takes no accessibility events");
     }
     heard.clear();
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     QVERIFY2(heard.contains("name mb1_1"), qPrintable(heard.join(", ")));
     QVERIFY(heard.contains("name i1"));
     QVERIFY(!heard.contains("name mb1_2"));   // stays off
@@ -659,11 +645,11 @@ void tst_Accessibility::screenReadersHearOfChanges()
     QVERIFY(heard.contains("name mb2_2"));
     QVERIFY(heard.contains("name uin_min"));
     heard.clear();
-    feed(twoChannel());
+    feed(sample::statusTelegram(0x11));
     for (const char *gone : {"mb1_5", "mb1_8", "Labelmb1_6", "k3", "k1_4", "i3", "i4_endwert"})
         QVERIFY2(heard.contains(QStringLiteral("unlisted ") + gone), gone);
     heard.clear();
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     for (const char *back : {"mb1_5", "mb1_8", "k3", "i3", "i4_endwert"})
         QVERIFY2(heard.contains(QStringLiteral("listed ") + back), back);
     QAccessible::installUpdateHandler(nullptr);

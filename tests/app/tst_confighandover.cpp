@@ -3,14 +3,15 @@
 #include "config/sharedstate.h"
 #include "app/form1.h"
 #include "app/fuseapplication.h"
-#include "fakeline.h"
-#include "hexbytes.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
 #include "parameter2/singleportmodule.h"
 
-#include "linkwait.h"
-#include "windowcontrols.h"
+#include "support/linkwait.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ModuleVariant)
@@ -247,7 +248,7 @@ void tst_ConfigHandOver::languageFlagsChooseMessages()
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button2"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("All labels fill correctly, please"));
-    dialogLine->replies << hexBytes("E4 17 AA AA D6 AA C0 0F 9F 31 2E 30 35 00 00 00 00 00 00 00 00 00 00 00 00 00 36");
+    dialogLine->replies << sample::singlePortReply(0x17, hexBytes("AA AA D6 AA C0 0F 9F") + "1.05");
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button1"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("Transmission successful!"));
@@ -311,7 +312,7 @@ void tst_ConfigHandOver::clickDuringAnAttemptWaitsForIt()
     QCOMPARE(dialogLine->written.size(), 2);
     QCOMPARE(quint8(dialogLine->written.last().at(1)), quint8(0xF3));   // the write, right after the read
     const QByteArray telegram = dialogLine->written.last();
-    dialogLine->completeRead(telegram.right(1));   // acknowledged
+    dialogLine->completeRead(sample::acknowledgement(telegram));   // acknowledged
     QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("Übertragung erfolgreich!"));
     QVERIFY(!dlg->machinery().protocol().retryActive());   // the failed read's retry was taken by the write's success
 }
@@ -355,8 +356,7 @@ void tst_ConfigHandOver::buttonWhileATelegramArrives()
     QVERIFY(!para.isVisible() && !dlg->isVisible());
     QVERIFY(!mainLine->calls.contains(QStringLiteral("close")));
 
-    mainLine->completeRead(hexBytes("E4 15 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 "
-                                    "00 00 00 FD E4 16"));
+    mainLine->completeRead(sample::statusTelegram(0x15));
     // The telegram was decoded, and it chose the dialog.
     QCOMPARE(ctl<QLabel>(form, "i1")->text(), QStringLiteral("3,00 Adc"));
     QCOMPARE(state.variant, ModuleVariant::FourChannelTwoPort);

@@ -3,14 +3,15 @@
 // configuration, and takes it back when the dialog closes.
 #include "app/fuseapplication.h"
 #include "app/form1.h"
-#include "hexbytes.h"
+#include "support/hexbytes.h"
 #include "parameter2/parameter_rovo.h"
 #include "parameter2/singleportmodule.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 
-#include "linkwait.h"
-#include "windowcontrols.h"
-#include "testfiles.h"
+#include "support/linkwait.h"
+#include "support/retryserieswatch.h"
+#include "support/windowcontrols.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 namespace {

@@ -7,8 +7,8 @@
 #include "link/monitorport.h"
 #include "link/portdiagnosis.h"
 #include "link/portnames.h"
-#include "simulatorprocess.h"
-#include "windowcontrols.h"
+#include "support/simulatorprocess.h"
+#include "support/windowcontrols.h"
 
 #include <QAccessible>
 #include <QtTest>

@@ -1,4 +1,3 @@
-#include "hexbytes.h"
 #include "config/sharedstate.h"
 #include "app/form1.h"
 #include "app/fuseapplication.h"
@@ -6,13 +5,12 @@
 #include "information/info.h"
 #include "parameter2/parameter_rovo.h"
 #include "link/frame.h"
-#include "fakeline.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
+#include "support/windowcontrols.h"
 
-#include "windowcontrols.h"
 #include <QtTest>
-
-static const char *const Example =
-    "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16";
 
 
 class tst_Form1 : public QObject
@@ -174,7 +172,7 @@ void tst_Form1::layout()
 
 void tst_Form1::exampleTelegram()
 {
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     QCOMPARE(state.variant, ModuleVariant::FourChannel10A);
     QCOMPARE(lamps(), (QStringList{"on", "off", "on", "off", "off", "off", "off", "off", "off", "off"}));
     QCOMPARE(values(), (QStringList{"3,00 Adc", "1,50 Adc", "12,3 Adc", "0,00 Adc",
@@ -187,9 +185,8 @@ void tst_Form1::exampleTelegram()
 
 void tst_Form1::wrongCheckByte()
 {
-    QByteArray t = hexBytes(Example);
-    t[28] = char(0x00);
-    t[1] = char(0x19);
+    QByteArray t = sample::statusTelegram(0x19);
+    t[status::CheckOffset] = char(0x00);
     feed(t);
     QCOMPARE(state.variant, ModuleVariant::FourChannel6A);
     QVERIFY(ctl<QRadioButton>(form, "a")->isChecked());
@@ -199,9 +196,7 @@ void tst_Form1::wrongCheckByte()
 
 void tst_Form1::twoChannelModuleAndBack()
 {
-    QByteArray t = hexBytes(Example);
-    t[1] = char(0x11);
-    feed(t);
+    feed(sample::statusTelegram(0x11));
     QCOMPARE(state.variant, ModuleVariant::TwoChannel6A);
     for (QWidget *w : std::initializer_list<QWidget *>{
              ctl<QLabel>(form, "k3"), ctl<QLabel>(form, "k4"), ctl<QLabel>(form, "k1_3"), ctl<QLabel>(form, "k1_4"), ctl<QLabel>(form, "Labelmb1_5"), ctl<QLabel>(form, "Labelmb1_6"), ctl<QLabel>(form, "Labelmb1_7"), ctl<QLabel>(form, "Labelmb1_8"),
@@ -212,7 +207,7 @@ void tst_Form1::twoChannelModuleAndBack()
                                     "24,0 Vdc", "23,9 Vdc", "6 Adc", "10 Adc", "", ""}));
 
     // The module is swapped for a four-channel one: its rows come back.
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     for (QWidget *w : std::initializer_list<QWidget *>{
              ctl<QLabel>(form, "k3"), ctl<QLabel>(form, "k4"), ctl<QLabel>(form, "k1_3"), ctl<QLabel>(form, "k1_4"), ctl<QLabel>(form, "Labelmb1_5"), ctl<QLabel>(form, "Labelmb1_8"), ctl<QLabel>(form, "mb1_5"), ctl<QLabel>(form, "mb1_8")})
         QVERIFY2(!w->isHidden(), qPrintable(w->objectName()));
@@ -222,7 +217,7 @@ void tst_Form1::twoChannelModuleAndBack()
 
 void tst_Form1::watchdogBlanksAndRefills()
 {
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     form->Timer2Timer();   // bytes arrived in this period: the display stays
     QCOMPARE(values()[0], QStringLiteral("3,00 Adc"));
     form->Timer2Timer();   // a whole silent period
@@ -230,7 +225,7 @@ void tst_Form1::watchdogBlanksAndRefills()
     QCOMPARE(values(), QStringList(14, QString()));
     QVERIFY(!ctl<QRadioButton>(form, "a")->isHidden());   // the indicator and the rows stay as they are
     QVERIFY(!ctl<QLabel>(form, "k3")->isHidden());
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     QCOMPARE(values()[9], QStringLiteral("23,9 Vdc"));
     QCOMPARE(lamps()[0], QStringLiteral("on"));
 
@@ -243,9 +238,7 @@ void tst_Form1::watchdogBlanksAndRefills()
 
 void tst_Form1::watchdogKeepsHiddenRowsHidden()
 {
-    QByteArray t = hexBytes(Example);
-    t[1] = char(0x13);
-    feed(t);
+    feed(sample::statusTelegram(0x13));
     form->Timer2Timer();
     form->Timer2Timer();
     for (QWidget *w : std::initializer_list<QWidget *>{ctl<QLabel>(form, "mb1_5_w"), ctl<QLabel>(form, "mb1_6_w"), ctl<QLabel>(form, "mb1_7_w"), ctl<QLabel>(form, "mb1_8_w"),
@@ -264,7 +257,7 @@ void tst_Form1::activityIndicator()
     QTRY_VERIFY_WITH_TIMEOUT(!timer3->isActive(), 5 * period);   // the start-up period ends
     QElapsedTimer clock;
     clock.start();
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     const qint64 firstFed = clock.elapsed();
     QVERIFY(ctl<QRadioButton>(form, "a")->isChecked());
     // Later telegrams leave the period running from the first one: what remains of it
@@ -273,7 +266,7 @@ void tst_Form1::activityIndicator()
         QTest::qWait(period / 10);   // short, so that a busy machine still feeds within the period
         QVERIFY2(ctl<QRadioButton>(form, "a")->isChecked(), "the machine stalled for the whole period");
         const qint64 sinceFirst = clock.elapsed() - firstFed;
-        feed(hexBytes(Example));
+        feed(sample::statusTelegram());
         QVERIFY2(timer3->remainingTime() <= period - sinceFirst + 1,
                  qPrintable(QStringLiteral("%1 ms left, %2 ms after the first telegram").arg(timer3->remainingTime()).arg(sinceFirst)));
     }
@@ -281,7 +274,7 @@ void tst_Form1::activityIndicator()
     // a guard against a hang.
     QTRY_VERIFY_WITH_TIMEOUT(!ctl<QRadioButton>(form, "a")->isChecked(), 5 * period);
     QVERIFY2(clock.elapsed() >= period - 1, qPrintable(QString::number(clock.elapsed())));
-    feed(hexBytes(Example));
+    feed(sample::statusTelegram());
     QVERIFY(ctl<QRadioButton>(form, "a")->isChecked());
 
     // Frames the decoder ignores do not touch it.

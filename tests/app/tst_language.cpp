@@ -7,7 +7,8 @@
 #include "parameter2/parameter_rovo.h"
 
 #include "config/translation.h"
-#include "windowcontrols.h"
+#include "support/sampletelegrams.h"
+#include "support/windowcontrols.h"
 #include <QFileDialog>
 #include <QtTest>
 
@@ -143,8 +144,7 @@ void tst_Language::germanAtStart()
 void tst_Language::switchesBackAndForth()
 {
     // Values on display stay as they are.
-    const QByteArray telegram = QByteArray::fromHex(
-        "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16");
+    const QByteArray telegram = sample::statusTelegram();
     for (char b : telegram)
         app->Form1->baue_string(quint8(b));
     QCOMPARE(ctl<QLabel>(app->Form1.get(), "i1")->text(), QStringLiteral("3,00 Adc"));

@@ -2,10 +2,11 @@
 #include "config/sharedstate.h"
 #include "app/form1.h"
 #include "link/serialline.h"
-#include "simulatorprocess.h"
+#include "support/sampletelegrams.h"
+#include "support/simulatorprocess.h"
 
-#include "watchdogticks.h"
-#include "windowcontrols.h"
+#include "support/watchdogticks.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 
 class tst_LiveDisplay : public QObject
@@ -38,12 +39,8 @@ private:
     SimulatorProcess sim;
 };
 
-// The example module: the values of the reference telegram
-// E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 ...
-static const QStringList ExampleArgs{
-    "--variant", "17", "--rate", "10", "--status1", "05", "--status2", "00",
-    "--currents", "300,150,1234,0", "--max", "1000,7,1234,50",
-    "--uin", "2400", "--uin-min", "2395", "--rated", "6,10,0,0"};
+// The example module: the values of the sample status telegram, ten telegrams a second.
+static const QStringList ExampleArgs = sample::Status{}.simulatorArgs() << "--rate" << "10";
 static const QStringList ExampleValues{
     "3,00 Adc", "1,50 Adc", "12,3 Adc", "0,00 Adc", "10,0 Adc", "0,07 Adc", "12,3 Adc", "0,50 Adc",
     "24,0 Vdc", "23,9 Vdc", "6 Adc", "10 Adc", "Off", "Off"};

@@ -4,15 +4,16 @@
 // the module simulator on a real pseudo-terminal, answers 200 ms after each request.
 #include "app/form1.h"
 #include "app/fuseapplication.h"
-#include "hexbytes.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 
 #include <QFileDialog>
-#include "linkwait.h"
-#include "testfiles.h"
-#include "windowcontrols.h"
+#include "support/linkwait.h"
+#include "support/testfiles.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 
 namespace {
@@ -118,7 +119,7 @@ void tst_WaitingActions::singlePortBurst()
     settle(protocol(dlg));
 
     QCOMPARE(sim.receivedRequests(),
-             QList<QByteArray>({hexBytes("FF FC"), hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE 1F")}));
+             QList<QByteArray>({hexBytes("FF FC"), sample::singlePortFactoryWrite()}));
     QCOMPARE(sim.command(QStringLiteral("config-show")).value(0), QStringLiteral("AA AA D6 AA C0 0F 9F"));
     QCOMPARE(texts(dlg, SinglePortLists), QStringList({"10", "10", "10", "10", "21,4", "100,0"}));
     QCOMPARE(statusLine(dlg), QStringList({"shown", "Übertragung erfolgreich!", "color: black;"}));
@@ -140,7 +141,7 @@ void tst_WaitingActions::twoPortBurst()
     settle(protocol(dlg));
 
     QCOMPARE(sim.receivedRequests(),
-             QList<QByteArray>({hexBytes("FF F3 88 88 D6 02 80 08 C0 00 00 DD EE AF"), hexBytes("FF FC"),
+             QList<QByteArray>({sample::twoPortFactoryWrite(), hexBytes("FF FC"),
                                 hexBytes("FF F3 66 88 D6 02 80 08 C0 00 00 DD EE 41")}));
     QCOMPARE(texts(dlg, {"k1_sel", "k2_sel", "k3_sel", "k4_sel", "pgood_sel_"}),
              QStringList({"6", "6", "8", "8", "21,4"}));

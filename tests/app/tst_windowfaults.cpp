@@ -9,7 +9,7 @@
 #include "parameter2/parameter_rovo.h"
 
 #include <QAccessible>
-#include "windowcontrols.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 #include <QtWidgets>
 

@@ -2,7 +2,7 @@
 // reduction of a 1-minute, a 60-minute and a 24-hour view to 1000 pixel columns.
 // A benchmark, not a test: it prints figures for the README and judges nothing.
 #include "link/statushistory.h"
-#include "processfigures.h"
+#include "support/processfigures.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

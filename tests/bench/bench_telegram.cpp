@@ -2,15 +2,14 @@
 // line's 960 bytes per second at 9600 baud.
 #include "link/statustelegram.h"
 #include "link/telegramassembler.h"
+#include "support/sampletelegrams.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>
 
 static QByteArray exampleStream(int telegrams)
 {
-    // fromHex() skips the blanks.
-    const QByteArray telegram = QByteArray::fromHex(
-        "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16");
+    const QByteArray telegram = sample::statusTelegram();
     QByteArray stream;
     for (int i = 0; i < telegrams; ++i)
         stream += telegram;

@@ -23,9 +23,9 @@
 #include "app/fuseapplication.h"
 #include "link/portnames.h"
 #include "parameter2/parameter_rovo.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 #include "trend/trend.h"
-#include "processfigures.h"
+#include "support/processfigures.h"
 
 #include <QApplication>
 #include <QDateTime>

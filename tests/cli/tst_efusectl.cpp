@@ -1,5 +1,5 @@
 // efusectl as a script runs it, against the module simulator on a pseudo-terminal.
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ const QByteArray TwoFile = "config\r\n31,58,E0,11,00;\r\n0A,81,40,40;\r\nAE081DD
 
 } // namespace
 
-class TestEfusectl : public QObject
+class tst_Efusectl : public QObject
 {
     Q_OBJECT
 private slots:
@@ -64,14 +64,14 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestEfusectl::initTestCase()
+void tst_Efusectl::initTestCase()
 {
     SimulatorProcess::useTemporaryDataHome();
     QVERIFY(dir_.isValid());
 }
 
 // English messages unless the environment says otherwise; input, when given, on stdin.
-Run TestEfusectl::efusectl(const QStringList &args, int timeoutMs, const QByteArray &input,
+Run tst_Efusectl::efusectl(const QStringList &args, int timeoutMs, const QByteArray &input,
                            const QStringList &environment)
 {
     QProcess p;
@@ -98,7 +98,7 @@ Run TestEfusectl::efusectl(const QStringList &args, int timeoutMs, const QByteAr
     return r;
 }
 
-QString TestEfusectl::file(const QString &name, const QByteArray &contents)
+QString tst_Efusectl::file(const QString &name, const QByteArray &contents)
 {
     const QString path = dir_.filePath(name);
     QFile f(path);
@@ -107,7 +107,7 @@ QString TestEfusectl::file(const QString &name, const QByteArray &contents)
     return path;
 }
 
-void TestEfusectl::writeThenReadGivesTheFile_data()
+void tst_Efusectl::writeThenReadGivesTheFile_data()
 {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QByteArray>("contents");
@@ -116,7 +116,7 @@ void TestEfusectl::writeThenReadGivesTheFile_data()
     QTest::newRow("two-port") << "15" << TwoFile << "31 58 E0 0A 81 40 40 11 00";
 }
 
-void TestEfusectl::writeThenReadGivesTheFile()
+void tst_Efusectl::writeThenReadGivesTheFile()
 {
     QFETCH(QString, variant);
     QFETCH(QByteArray, contents);
@@ -139,7 +139,7 @@ void TestEfusectl::writeThenReadGivesTheFile()
     QCOMPARE(out.readAll(), contents);
 }
 
-void TestEfusectl::verifyReportsWhatTheModuleChanged()
+void tst_Efusectl::verifyReportsWhatTheModuleChanged()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM4", "--variant", "15", "--rate", "10"}));
@@ -157,7 +157,7 @@ void TestEfusectl::verifyReportsWhatTheModuleChanged()
     QVERIFY(changed.err.contains("2 fields differ"));
 }
 
-void TestEfusectl::muteModuleGivesUpAfterThirteenAttempts()
+void tst_Efusectl::muteModuleGivesUpAfterThirteenAttempts()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM5", "--variant", "19", "--rate", "10"}));
@@ -184,7 +184,7 @@ void TestEfusectl::muteModuleGivesUpAfterThirteenAttempts()
                       "--variant", "19"}).exitCode, 3);
 }
 
-void TestEfusectl::heldPortIsReportedAtOnce()
+void tst_Efusectl::heldPortIsReportedAtOnce()
 {
 #ifdef Q_OS_UNIX
     SimulatorProcess sim;
@@ -211,7 +211,7 @@ void TestEfusectl::heldPortIsReportedAtOnce()
 #endif
 }
 
-void TestEfusectl::fileErrors_data()
+void tst_Efusectl::fileErrors_data()
 {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QByteArray>("contents");
@@ -240,7 +240,7 @@ void TestEfusectl::fileErrors_data()
         << QByteArray("line 2 holds 'XG', not a hexadecimal number");
 }
 
-void TestEfusectl::fileErrors()
+void tst_Efusectl::fileErrors()
 {
     QFETCH(QString, variant);
     QFETCH(QByteArray, contents);
@@ -261,7 +261,7 @@ void TestEfusectl::fileErrors()
     QCOMPARE(sim.command("config-show").first().toLatin1(), before);
 }
 
-void TestEfusectl::otherFamily_data()
+void tst_Efusectl::otherFamily_data()
 {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QStringList>("args");
@@ -270,7 +270,7 @@ void TestEfusectl::otherFamily_data()
     QTest::newRow("read as two-port from a single-port module") << "17" << QStringList{"read", "COM8", "--variant", "15"};
 }
 
-void TestEfusectl::otherFamily()
+void tst_Efusectl::otherFamily()
 {
     QFETCH(QString, variant);
     QFETCH(QStringList, args);
@@ -286,7 +286,7 @@ void TestEfusectl::otherFamily()
     QCOMPARE(r.out, QByteArray());
 }
 
-void TestEfusectl::monitorRecordsEveryTelegram()
+void tst_Efusectl::monitorRecordsEveryTelegram()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM9", "--variant", "13", "--rate", "0"}));
@@ -326,7 +326,7 @@ void TestEfusectl::monitorRecordsEveryTelegram()
     QVERIFY(p.readAllStandardError().contains("2 telegrams dropped (1 wrong check byte, 1 wrong length)"));
 }
 
-void TestEfusectl::monitorCountOneGivesOneSample()
+void tst_Efusectl::monitorCountOneGivesOneSample()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM10", "--variant", "17", "--rate", "10"}));
@@ -347,7 +347,7 @@ void TestEfusectl::monitorCountOneGivesOneSample()
     QVERIFY(json.err.contains("3 records"));
 }
 
-void TestEfusectl::infoAsJson()
+void tst_Efusectl::infoAsJson()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM11", "--variant", "13", "--rate", "10", "--software", "2.31"}));
@@ -363,7 +363,7 @@ void TestEfusectl::infoAsJson()
     QCOMPARE(o.value("rated").toArray(), QJsonArray({10, 10}));
 }
 
-void TestEfusectl::dashIsStandardInputAndOutput()
+void tst_Efusectl::dashIsStandardInputAndOutput()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM12", "--variant", "17", "--rate", "10"}));
@@ -380,7 +380,7 @@ void TestEfusectl::dashIsStandardInputAndOutput()
     QVERIFY2(broken.err.contains("standard input: the file ends after line 2 (C14)"), broken.err.constData());
 }
 
-void TestEfusectl::outputNotWrittenSaysWhy()
+void tst_Efusectl::outputNotWrittenSaysWhy()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start({"--port", "COM13", "--variant", "17", "--rate", "10"}));
@@ -400,7 +400,7 @@ void TestEfusectl::outputNotWrittenSaysWhy()
 #endif
 }
 
-void TestEfusectl::noRegularFileIsRefusedAtOnce()
+void tst_Efusectl::noRegularFileIsRefusedAtOnce()
 {
 #ifdef Q_OS_UNIX
     SimulatorProcess sim;
@@ -421,7 +421,7 @@ void TestEfusectl::noRegularFileIsRefusedAtOnce()
 #endif
 }
 
-void TestEfusectl::versionOfEveryProgram_data()
+void tst_Efusectl::versionOfEveryProgram_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("name");
@@ -430,7 +430,7 @@ void TestEfusectl::versionOfEveryProgram_data()
     QTest::newRow("electronic-fuse") << QStringLiteral(ELECTRONIC_FUSE) << "electronic-fuse";
 }
 
-void TestEfusectl::versionOfEveryProgram()
+void tst_Efusectl::versionOfEveryProgram()
 {
     QFETCH(QString, program);
     QFETCH(QString, name);
@@ -445,7 +445,7 @@ void TestEfusectl::versionOfEveryProgram()
     QCOMPARE(p.readAllStandardOutput(), (name + " " + PROJECT_VERSION + "\n").toUtf8());
 }
 
-void TestEfusectl::helpNamesTheProgramAsCalled()
+void tst_Efusectl::helpNamesTheProgramAsCalled()
 {
     const Run help = efusectl({"help", "monitor"});
     QCOMPARE(help.exitCode, 0);
@@ -459,7 +459,7 @@ void TestEfusectl::helpNamesTheProgramAsCalled()
     QCOMPARE(wrong.err, QByteArray("efusectl: Unknown command \"erase\".\nUsage: efusectl --help lists the commands.\n"));
 }
 
-void TestEfusectl::oneLanguagePerRun_data()
+void tst_Efusectl::oneLanguagePerRun_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QByteArray>("message");   // of an unknown option: ours and Qt's part
@@ -474,7 +474,7 @@ void TestEfusectl::oneLanguagePerRun_data()
     QTest::newRow("no locale") << QStringList{} << english;
 }
 
-void TestEfusectl::oneLanguagePerRun()
+void tst_Efusectl::oneLanguagePerRun()
 {
     QFETCH(QStringList, environment);
     QFETCH(QByteArray, message);
@@ -483,7 +483,7 @@ void TestEfusectl::oneLanguagePerRun()
     QCOMPARE(r.err, message);
 }
 
-void TestEfusectl::unusablePortSaysWhy_data()
+void tst_Efusectl::unusablePortSaysWhy_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("words");   // what the message must hold
@@ -493,7 +493,7 @@ void TestEfusectl::unusablePortSaysWhy_data()
     QTest::newRow("permission denied") << "forbidden" << QStringList{"Permission denied: "};
 }
 
-void TestEfusectl::unusablePortSaysWhy()
+void tst_Efusectl::unusablePortSaysWhy()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QString, how);
@@ -547,7 +547,7 @@ void TestEfusectl::unusablePortSaysWhy()
 #endif
 }
 
-void TestEfusectl::portsListsStateWithoutOpening()
+void tst_Efusectl::portsListsStateWithoutOpening()
 {
 #ifdef Q_OS_UNIX
     SimulatorProcess sim;
@@ -583,5 +583,5 @@ void TestEfusectl::portsListsStateWithoutOpening()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestEfusectl)
+QTEST_GUILESS_MAIN(tst_Efusectl)
 #include "tst_efusectl.moc"

@@ -6,10 +6,10 @@
 #include "cli/invocation.h"
 #include "link/monitorrecord.h"
 #include "config/translation.h"
-#include "hexbytes.h"
-#include "link/frame.h"
 #include "parameter/twoportfile.h"
 #include "parameter2/singleportfile.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,17 +28,6 @@ Q_DECLARE_METATYPE(QList<Difference>)
 Q_DECLARE_METATYPE(Result::Kind)
 
 namespace {
-
-// Overcurrent channels 1 and 2; 3,00 / 1,50 / 12,34 / 0 A; maxima 10,00 / 0,07 / 12,34 / 0,50 A;
-// 24,00 / 23,95 V; rated 6, 10, off, off.
-const char *const Example = "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16";
-
-QByteArray withType(const char *telegram, quint8 type)
-{
-    QByteArray t = hexBytes(telegram);
-    t[1] = char(type);
-    return t;
-}
 
 QDateTime fixedTime()
 {
@@ -71,7 +60,7 @@ TwoPortConfig twoFactory()
 
 } // namespace
 
-class TestEfusectlUnits : public QObject
+class tst_EfusectlUnits : public QObject
 {
     Q_OBJECT
 private slots:
@@ -107,27 +96,27 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestEfusectlUnits::csvRecord_data()
+void tst_EfusectlUnits::csvRecord_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("line");
     const QByteArray time = "2026-12-01T14:03:07.042+01:00";
-    QTest::newRow("four channels, every digit kept") << hexBytes(Example)
+    QTest::newRow("four channels, every digit kept") << sample::statusTelegram()
         << time + ",FourChannel10A,3.00,1.50,12.34,0.00,10.00,0.07,12.34,0.50,24.00,23.95,6,10,0,0,1,0,1,0,0,0,0,0,0,0\n";
     // Type byte 0x11: offset 1 is not covered by the check byte.
-    QTest::newRow("two channels leave 3 and 4 empty") << withType(Example, 0x11)
+    QTest::newRow("two channels leave 3 and 4 empty") << sample::statusTelegram(0x11)
         << time + ",TwoChannel6A,3.00,1.50,,,10.00,0.07,,,24.00,23.95,6,10,,,1,0,1,0,,,,,0,0\n";
-    QByteArray big = hexBytes(Example);
-    big[4] = char(0xFF); big[5] = char(0xFF);   // 655.35 A
-    big[2] = char(0xA0);                        // trips of channels 3 and 4
-    big[3] = char(0x03);                        // both lamps of status byte 2
-    big[25] = char(0xF1);                       // rated 1 A and 15 A
-    big[28] = char(frame::checkByte(big, 28));
-    QTest::newRow("large values, all status lamps") << big
+    sample::Status big;
+    big.currents[0] = 0xFFFF;   // 655.35 A
+    big.status1 = 0xA0;         // trips of channels 3 and 4
+    big.status2 = 0x03;         // both lamps of status byte 2
+    big.rated[2] = 1;           // rated 1 A and 15 A
+    big.rated[3] = 15;
+    QTest::newRow("large values, all status lamps") << big.bytes()
         << time + ",FourChannel10A,655.35,1.50,12.34,0.00,10.00,0.07,12.34,0.50,24.00,23.95,6,10,1,15,0,0,0,0,0,1,0,1,1,1\n";
 }
 
-void TestEfusectlUnits::csvRecord()
+void tst_EfusectlUnits::csvRecord()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, line);
@@ -136,25 +125,25 @@ void TestEfusectlUnits::csvRecord()
     QCOMPARE(monitorrecord::csvLine(*record), line);
 }
 
-void TestEfusectlUnits::droppedFrames_data()
+void tst_EfusectlUnits::droppedFrames_data()
 {
     QTest::addColumn<QByteArray>("frame");
-    QByteArray badCheck = hexBytes(Example);
-    badCheck[28] = char(0xFE);
+    QByteArray badCheck = sample::statusTelegram();
+    badCheck[status::CheckOffset] = char(0xFE);
     QTest::newRow("wrong check byte") << badCheck;
-    QTest::newRow("28 bytes") << hexBytes(Example).left(26) + hexBytes("E4 16");
-    QTest::newRow("foreign type byte") << withType(Example, 0x18);
+    QTest::newRow("28 bytes") << sample::statusTelegram().left(26) + hexBytes("E4 16");
+    QTest::newRow("foreign type byte") << sample::statusTelegram(0x18);
 }
 
-void TestEfusectlUnits::droppedFrames()
+void tst_EfusectlUnits::droppedFrames()
 {
     QFETCH(QByteArray, frame);
     QVERIFY(!monitorrecord::fromFrame(frame, fixedTime()));
 }
 
-void TestEfusectlUnits::jsonRecordHoldsNumbersAndNulls()
+void tst_EfusectlUnits::jsonRecordHoldsNumbersAndNulls()
 {
-    const auto four = monitorrecord::fromFrame(hexBytes(Example), fixedTime());
+    const auto four = monitorrecord::fromFrame(sample::statusTelegram(), fixedTime());
     const QByteArray line = monitorrecord::jsonLine(*four);
     QVERIFY(line.endsWith("}\n"));
     QCOMPARE(line.count('\n'), 1);
@@ -171,14 +160,14 @@ void TestEfusectlUnits::jsonRecordHoldsNumbersAndNulls()
     QCOMPARE(o.value("mb1_3").toInt(), 1);
     QCOMPARE(o.keys().size(), monitorrecord::columnNames().size());
 
-    const auto two = monitorrecord::fromFrame(withType(Example, 0x13), fixedTime());
+    const auto two = monitorrecord::fromFrame(sample::statusTelegram(0x13), fixedTime());
     const QJsonObject t = QJsonDocument::fromJson(monitorrecord::jsonLine(*two)).object();
     for (const char *absent : {"i3", "i4_max", "i3_endwert", "mb1_5", "mb1_8"})
         QVERIFY2(t.value(absent).isNull(), absent);
     QCOMPARE(t.value("mb2_2").toInt(), 0);
 }
 
-void TestEfusectlUnits::headerNamesEveryColumnOnce()
+void tst_EfusectlUnits::headerNamesEveryColumnOnce()
 {
     const QByteArray header = monitorrecord::csvHeader();
     // LF alone, for awk and cut.
@@ -188,11 +177,11 @@ void TestEfusectlUnits::headerNamesEveryColumnOnce()
     QCOMPARE(QSet<QByteArray>(names.begin(), names.end()).size(), 26);
     QCOMPARE(names.first(), QByteArray("time"));
     QCOMPARE(names.last(), QByteArray("mb2_2"));
-    const auto record = monitorrecord::fromFrame(hexBytes(Example), fixedTime());
+    const auto record = monitorrecord::fromFrame(sample::statusTelegram(), fixedTime());
     QCOMPARE(monitorrecord::csvLine(*record).count(','), header.count(','));
 }
 
-void TestEfusectlUnits::csvField_data()
+void tst_EfusectlUnits::csvField_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
@@ -203,14 +192,14 @@ void TestEfusectlUnits::csvField_data()
     QTest::newRow("line break") << "a\r\nb" << "\"a\r\nb\"";
 }
 
-void TestEfusectlUnits::csvField()
+void tst_EfusectlUnits::csvField()
 {
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(monitorrecord::csvField(text), field);
 }
 
-void TestEfusectlUnits::portDeviceName_data()
+void tst_EfusectlUnits::portDeviceName_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<std::optional<QString>>("device");
@@ -226,14 +215,14 @@ void TestEfusectlUnits::portDeviceName_data()
     QTest::newRow("empty") << "" << std::optional<QString>();
 }
 
-void TestEfusectlUnits::portDeviceName()
+void tst_EfusectlUnits::portDeviceName()
 {
     QFETCH(QString, argument);
     QFETCH(std::optional<QString>, device);
     QCOMPARE(invocation::portDeviceName(argument), device);
 }
 
-void TestEfusectlUnits::variant_data()
+void tst_EfusectlUnits::variant_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<ModuleVariant>>("variant");
@@ -245,14 +234,14 @@ void TestEfusectlUnits::variant_data()
     QTest::newRow("text") << "four" << std::optional<ModuleVariant>();
 }
 
-void TestEfusectlUnits::variant()
+void tst_EfusectlUnits::variant()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<ModuleVariant>, variant);
     QCOMPARE(invocation::parseVariant(text), variant);
 }
 
-void TestEfusectlUnits::commandLine_data()
+void tst_EfusectlUnits::commandLine_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("valid");
@@ -297,7 +286,7 @@ void TestEfusectlUnits::commandLine_data()
     QTest::newRow("seconds with ports") << QStringList{"ports", "--seconds", "3"} << false << "";
 }
 
-void TestEfusectlUnits::commandLine()
+void tst_EfusectlUnits::commandLine()
 {
     QFETCH(QStringList, args);
     QFETCH(bool, valid);
@@ -318,7 +307,7 @@ void TestEfusectlUnits::commandLine()
     QCOMPARE(got, summary);
 }
 
-void TestEfusectlUnits::compareSinglePort_data()
+void tst_EfusectlUnits::compareSinglePort_data()
 {
     QTest::addColumn<SinglePortConfig>("read");
     QTest::addColumn<QList<Difference>>("differences");
@@ -337,14 +326,14 @@ void TestEfusectlUnits::compareSinglePort_data()
         {"port1_byte1_01", "0", "1"}, {"port1_byte1_40", "0", "1"}, {"programmieren", "1", "0"}};
 }
 
-void TestEfusectlUnits::compareSinglePort()
+void tst_EfusectlUnits::compareSinglePort()
 {
     QFETCH(SinglePortConfig, read);
     QFETCH(QList<Difference>, differences);
     QCOMPARE(configcompare::compare(singleFactory(), read), differences);
 }
 
-void TestEfusectlUnits::compareTwoPort_data()
+void tst_EfusectlUnits::compareTwoPort_data()
 {
     QTest::addColumn<TwoPortConfig>("written");
     QTest::addColumn<TwoPortConfig>("read");
@@ -372,7 +361,7 @@ void TestEfusectlUnits::compareTwoPort_data()
         {"port2_byte2_80", "1", "0"}, {"programmieren", "1", "0"}};
 }
 
-void TestEfusectlUnits::compareTwoPort()
+void tst_EfusectlUnits::compareTwoPort()
 {
     QFETCH(TwoPortConfig, written);
     QFETCH(TwoPortConfig, read);
@@ -380,7 +369,7 @@ void TestEfusectlUnits::compareTwoPort()
     QCOMPARE(configcompare::compare(written, read), differences);
 }
 
-void TestEfusectlUnits::fileCheck_data()
+void tst_EfusectlUnits::fileCheck_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("variant");
@@ -408,7 +397,7 @@ void TestEfusectlUnits::fileCheck_data()
     QTest::newRow("two-port threshold FF") << QByteArray(two).replace("D6", "FF") << 0x15 << Result::Incomplete << 0 << "pgood_sel_";
 }
 
-void TestEfusectlUnits::fileCheck()
+void tst_EfusectlUnits::fileCheck()
 {
     QFETCH(QByteArray, contents);
     QFETCH(int, variant);
@@ -437,7 +426,7 @@ void TestEfusectlUnits::fileCheck()
     QCOMPARE(kind == Result::NotHexadecimal ? r.invalidText : r.emptyFields.join(' '), detail);
 }
 
-void TestEfusectlUnits::fileErrorInWords_data()
+void tst_EfusectlUnits::fileErrorInWords_data()
 {
     QTest::addColumn<QByteArray>("contents");   // "<missing>", "<directory>", "<fifo>" for no file
     QTest::addColumn<int>("variant");
@@ -479,7 +468,7 @@ void TestEfusectlUnits::fileErrorInWords_data()
         << ": line 3 holds 'zz', not a hexadecimal number";
 }
 
-void TestEfusectlUnits::fileErrorInWords()
+void tst_EfusectlUnits::fileErrorInWords()
 {
     QFETCH(QByteArray, contents);
     QFETCH(int, variant);
@@ -516,7 +505,7 @@ void TestEfusectlUnits::fileErrorInWords()
     QCOMPARE(text, path + message);
 }
 
-void TestEfusectlUnits::help_data()
+void tst_EfusectlUnits::help_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("command");   // empty: the whole help
@@ -528,7 +517,7 @@ void TestEfusectlUnits::help_data()
     QTest::newRow("--help write") << QStringList{"--help", "write"} << "write";
 }
 
-void TestEfusectlUnits::help()
+void tst_EfusectlUnits::help()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, command);
@@ -555,5 +544,5 @@ void TestEfusectlUnits::help()
     }
 }
 
-QTEST_GUILESS_MAIN(TestEfusectlUnits)
+QTEST_GUILESS_MAIN(tst_EfusectlUnits)
 #include "tst_efusectlunits.moc"

@@ -1,6 +1,6 @@
 #include "config/configfile.h"
 
-#include "testfiles.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 #ifdef Q_OS_UNIX

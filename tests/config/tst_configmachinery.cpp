@@ -2,9 +2,9 @@
 #include "config/configmodule.h"
 #include "config/configmessages.h"
 
-#include "fakeline.h"
-#include "hexbytes.h"
-#include "linkwait.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/linkwait.h"
 
 #include <QtTest>
 

@@ -1,12 +1,14 @@
 #include "config/configtelegram.h"
-
-#include "hexbytes.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
 #include <QtTest>
 
 namespace {
 
-// The factory settings' write telegrams of both families.
+// The factory settings' write telegrams of both families, written out by hand: the
+// independent oracle of the write telegram, which sampleBuilderMatchesOracle holds the
+// shared builder (support/sampletelegrams.h) to.
 const char *const TwoPortFactory = "FF F3 88 88 D6 02 80 08 C0 00 00 DD EE AF";
 const char *const SinglePortFactory = "FF F3 AA AA D6 AA C0 0F 9F DD EE 1F";
 constexpr int TwoPortLength = 14;
@@ -18,6 +20,7 @@ class tst_ConfigTelegram : public QObject
 {
     Q_OBJECT
 private slots:
+    void sampleBuilderMatchesOracle();
     void writeTelegram_data();
     void writeTelegram();
     void acknowledgement_data();
@@ -25,6 +28,13 @@ private slots:
     void versionText_data();
     void versionText();
 };
+
+void tst_ConfigTelegram::sampleBuilderMatchesOracle()
+{
+    QCOMPARE(sample::twoPortFactoryWrite(), hexBytes(TwoPortFactory));
+    QCOMPARE(sample::singlePortFactoryWrite(), hexBytes(SinglePortFactory));
+    QCOMPARE(sample::acknowledgement(hexBytes(TwoPortFactory)), hexBytes("AF"));
+}
 
 void tst_ConfigTelegram::writeTelegram_data()
 {

@@ -1,8 +1,9 @@
 #include "config/configtransaction.h"
 
-#include "fakeline.h"
-#include "hexbytes.h"
-#include "linkwait.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
+#include "support/linkwait.h"
 
 #include <QtTest>
 
@@ -35,9 +36,11 @@ void tst_ConfigTransaction::command_data()
     QTest::newRow("empty request writes nothing and still reads")
         << QByteArray() << hexBytes("E4 17")
         << QStringList{open, read, "close"} << hexBytes("E4 17");
+    const QByteArray write = sample::singlePortFactoryWrite();
     QTest::newRow("write telegram in one call, one-byte acknowledgement")
-        << hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE 1F") << hexBytes("1F")
-        << QStringList{open, "write FF F3 AA AA D6 AA C0 0F 9F DD EE 1F 30", read, "close"} << hexBytes("1F");
+        << write << sample::acknowledgement(write)
+        << QStringList{open, "write " + QString::fromLatin1(write.toHex(' ').toUpper()) + " 30", read, "close"}
+        << sample::acknowledgement(write);
     QTest::newRow("silent module")
         << hexBytes("FF FC") << QByteArray()
         << QStringList{open, "write FF FC 30", read, "close"} << QByteArray();

@@ -1,8 +1,9 @@
 // The configuration transaction on a real pseudo-terminal against the module simulator:
 // what one read takes in, and how long the dialog waits.
 #include "config/configtransaction.h"
-#include "linkwait.h"
-#include "simulatorprocess.h"
+#include "support/holdwatch.h"
+#include "support/linkwait.h"
+#include "support/simulatorprocess.h"
 
 #include <QtTest>
 

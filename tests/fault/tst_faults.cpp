@@ -10,14 +10,16 @@
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
 #include "parameter2/singleportmodule.h"
-#include "processfigures.h"
-#include "simulatorprocess.h"
+#include "support/linkwait.h"
+#include "support/processfigures.h"
+#include "support/retryserieswatch.h"
+#include "support/sampletelegrams.h"
+#include "support/simulatorprocess.h"
+#include "support/watchdogticks.h"
+#include "support/windowcontrols.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include "linkwait.h"
-#include "watchdogticks.h"
-#include "windowcontrols.h"
 #include <QtTest>
 
 #include <fcntl.h>
@@ -159,7 +161,9 @@ void tst_Faults::adapterPulledMidTelegram()
     QCOMPARE(app->state.portDeviceName(), QStringLiteral("\\\\.\\COM20"));
 
     // Half a telegram on the line, then the adapter is gone.
-    QVERIFY(sim.commandOk("raw E4 17 00 00 01 2C 00 96 04 D2 00 00 03 E8 00"));
+    sample::Status quiet;
+    quiet.status1 = 0x00;
+    QVERIFY(sim.commandOk("raw " + QString::fromLatin1(quiet.bytes().left(15).toHex(' '))));
     QTest::qWait(20);
     QVERIFY(sim.commandOk("vanish"));
     QTRY_COMPARE_WITH_TIMEOUT(values(), Blank, PatienceMs);

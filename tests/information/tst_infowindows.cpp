@@ -1,7 +1,7 @@
 #include "grafik/form2.h"
 #include "information/info.h"
 
-#include "windowcontrols.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 
 class tst_InfoWindows : public QObject

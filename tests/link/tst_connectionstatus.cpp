@@ -1,17 +1,17 @@
 // What the connection window reports of the main window's line: counters since the open,
 // and the state that a vanished device leaves behind.
-#include "fakeline.h"
-#include "hexbytes.h"
 #include "link/connectionstatus.h"
 #include "link/frame.h"
 #include "link/statustelegram.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
 #include <QtTest>
 
 using Kind = ConnectionStatus::Kind;
 
-static const QByteArray Example = hexBytes(
-    "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16");
+static const QByteArray Example = sample::statusTelegram();
 
 class tst_ConnectionStatus : public QObject
 {

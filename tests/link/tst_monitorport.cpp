@@ -1,5 +1,5 @@
 #include "link/monitorport.h"
-#include "fakeline.h"
+#include "support/fakeline.h"
 
 #include <QtTest>
 

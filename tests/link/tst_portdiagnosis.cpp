@@ -3,7 +3,7 @@
 #include "link/portdiagnosis.h"
 #include "link/portnames.h"
 #include "link/serialline.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 
 #include <QtTest>
 

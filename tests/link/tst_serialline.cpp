@@ -1,9 +1,9 @@
 // The serial line against the module simulator on a real pseudo-terminal.
 #include "link/portnames.h"
 #include "link/serialline.h"
-#include "linkwait.h"
-#include "processfigures.h"
-#include "simulatorprocess.h"
+#include "support/linkwait.h"
+#include "support/processfigures.h"
+#include "support/simulatorprocess.h"
 
 #include <QtTest>
 

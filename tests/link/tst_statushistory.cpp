@@ -39,7 +39,7 @@ struct Expected
 
 } // namespace
 
-class TestStatusHistory : public QObject
+class tst_StatusHistory : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ private slots:
     void recordFileWriteFailure();
 };
 
-void TestStatusHistory::reductionIsExact_data()
+void tst_StatusHistory::reductionIsExact_data()
 {
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("columns");
@@ -75,7 +75,7 @@ void TestStatusHistory::reductionIsExact_data()
     QTest::newRow("one column") << 10000 << 1 << qint64(1) << qint64(200000);
 }
 
-void TestStatusHistory::reductionIsExact()
+void tst_StatusHistory::reductionIsExact()
 {
     QFETCH(int, samples);
     QFETCH(int, columns);
@@ -127,7 +127,7 @@ void TestStatusHistory::reductionIsExact()
     }
 }
 
-void TestStatusHistory::silenceIsAGapNotZeros()
+void tst_StatusHistory::silenceIsAGapNotZeros()
 {
     StatusHistory h;
     QVERIFY(h.silentNow());
@@ -158,7 +158,7 @@ void TestStatusHistory::silenceIsAGapNotZeros()
     QCOMPARE(std::count_if(late.begin(), late.end(), [](auto &b) { return b.startsSegment; }), 1);
 }
 
-void TestStatusHistory::channels34AbsentForTwoChannelModule()
+void tst_StatusHistory::channels34AbsentForTwoChannelModule()
 {
     StatusHistory h;
     for (int i = 0; i < 50; ++i)
@@ -186,7 +186,7 @@ void TestStatusHistory::channels34AbsentForTwoChannelModule()
     QCOMPARE(std::count_if(i1.begin(), i1.end(), [](auto &b) { return b.startsSegment; }), 3);
 }
 
-void TestStatusHistory::lampEvents()
+void tst_StatusHistory::lampEvents()
 {
     StatusHistory h;
     auto r = sample(T0, 100);
@@ -214,7 +214,7 @@ void TestStatusHistory::lampEvents()
     }
 }
 
-void TestStatusHistory::recordRoundTrip()
+void tst_StatusHistory::recordRoundTrip()
 {
     StatusHistory h;
     auto r = sample(T0 + 5, 1234, ModuleVariant::FourChannelTwoPort);
@@ -241,7 +241,7 @@ void TestStatusHistory::recordRoundTrip()
     QCOMPARE(afterTime(monitorrecord::csvLine(h.record(1))), afterTime(monitorrecord::csvLine(two)));
 }
 
-void TestStatusHistory::clockSetBackKeepsOrder()
+void tst_StatusHistory::clockSetBackKeepsOrder()
 {
     StatusHistory h;
     h.append(sample(T0 + 1000, 1));
@@ -252,7 +252,7 @@ void TestStatusHistory::clockSetBackKeepsOrder()
     QCOMPARE(h.reduce(StatusHistory::I1, T0, T0 + 2000, 1).front().max, quint16(3));
 }
 
-void TestStatusHistory::dayFitsInMemoryBudget()
+void tst_StatusHistory::dayFitsInMemoryBudget()
 {
     // A day at 31 telegrams a second in samples of 28 bytes, plus summaries: under 100 MB.
     const qint64 day = 31LL * 86400;
@@ -267,7 +267,7 @@ void TestStatusHistory::dayFitsInMemoryBudget()
     QCOMPARE(h.timeMs(69999), T0 + 69999LL * 32);
 }
 
-void TestStatusHistory::recordFileWritesHeaderAndLines()
+void tst_StatusHistory::recordFileWritesHeaderAndLines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rec.csv"));
@@ -291,14 +291,14 @@ void TestStatusHistory::recordFileWritesHeaderAndLines()
     QVERIFY(!file.write(a));
 }
 
-void TestStatusHistory::recordFileWriteFailure_data()
+void tst_StatusHistory::recordFileWriteFailure_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("/dev/full") << QStringLiteral("/dev/full");
     QTest::newRow("small tmpfs") << QStringLiteral("tmpfs");
 }
 
-void TestStatusHistory::recordFileWriteFailure()
+void tst_StatusHistory::recordFileWriteFailure()
 {
     QFETCH(QString, where);
     QTemporaryDir dir;
@@ -340,5 +340,5 @@ void TestStatusHistory::recordFileWriteFailure()
     }
 }
 
-QTEST_GUILESS_MAIN(TestStatusHistory)
+QTEST_GUILESS_MAIN(tst_StatusHistory)
 #include "tst_statushistory.moc"

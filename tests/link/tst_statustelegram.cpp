@@ -1,19 +1,22 @@
-#include "hexbytes.h"
 #include "link/frame.h"
 #include "link/statustelegram.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
 #include <QtTest>
 
 using status::Decoded;
 
+// The sample status telegram written out by hand, check byte included: the independent
+// oracle of the wire format. Every other test builds it with support/sampletelegrams.h,
+// which sampleBuilderMatchesOracle holds to these bytes.
 static const char *const Example =
     "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16";
 
 // A status telegram of the given type with a correct check byte.
-static QByteArray withCheckByte(QByteArray t)
+static QByteArray withCheckByte(const QByteArray &t)
 {
-    t[status::CheckOffset] = char(frame::checkByte(t, status::CheckOffset));
-    return t;
+    return sample::withCheckByte(t, status::CheckOffset);
 }
 
 class tst_StatusTelegram : public QObject
@@ -25,6 +28,7 @@ private slots:
     void ratedCurrent_data();
     void ratedCurrent();
     void exampleTelegram();
+    void sampleBuilderMatchesOracle();
     void twoChannelVariant();
     void rejected_data();
     void rejected();
@@ -95,6 +99,16 @@ void tst_StatusTelegram::exampleTelegram()
         "6 Adc", "10 Adc", "Off", "Off"};
     for (int i = 0; i < status::ValueCount; ++i)
         QCOMPARE(d.values[i], values[i]);
+}
+
+void tst_StatusTelegram::sampleBuilderMatchesOracle()
+{
+    QCOMPARE(sample::statusTelegram().toHex(' ').toUpper(), QByteArray(Example));
+    QByteArray type19 = hexBytes(Example);
+    type19[1] = char(0x19);
+    QCOMPARE(sample::statusTelegram(0x19), type19);
+    // The check byte the library works out is the one written out by hand.
+    QCOMPARE(frame::checkByte(hexBytes(Example), status::CheckOffset), quint8(0xFD));
 }
 
 void tst_StatusTelegram::twoChannelVariant()

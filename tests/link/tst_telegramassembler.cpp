@@ -1,4 +1,5 @@
-#include "hexbytes.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "link/telegramassembler.h"
 
 #include <QtTest>
@@ -20,8 +21,7 @@ void tst_TelegramAssembler::stream_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<int>("countAfter");
 
-    const QByteArray status31 = hexBytes(
-        "E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16");
+    const QByteArray status31 = sample::statusTelegram();
     QTest::newRow("31-byte status telegram") << status31 << QList<QByteArray>{status31} << 0;
     QTest::newRow("27 payload bytes then end pair")
         << (hexBytes("E4 17") + repeatByte('\x01', 27) + hexBytes("E4 16"))

@@ -2,8 +2,9 @@
 #include "parameter/para.h"
 
 #include "config/sharedstate.h"
-#include "fakeline.h"
-#include "hexbytes.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "parameter/twoportmodule.h"
 #include "twoporttestsupport.h"
 
@@ -11,9 +12,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
-#include "linkwait.h"
-#include "windowcontrols.h"
-#include "testfiles.h"
+#include "support/linkwait.h"
+#include "support/windowcontrols.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -23,14 +24,14 @@
 namespace {
 
 const QString Port = QStringLiteral("\\\\.\\COM3");
-const QByteArray FactoryTelegram = hexBytes("FF F3 88 88 D6 02 80 08 C0 00 00 DD EE AF");
+const QByteArray FactoryTelegram = sample::twoPortFactoryWrite();
 const QByteArray FactoryFile("config\r\n88,88,D6,00,00;\r\n02,80,08,C0;\r\nAE081DDD12F256\r\n");
 
 // Channels 1/2 at 1 A and 2 A, 3/4 at OFF and 5 A, 22,5 V, port1 05/C3, port2 A0/42,
 // trip times 4, 2, 0, 0, version "3.21".
 QByteArray sampleReply()
 {
-    return twoPortReply(hexBytes("21 50 E1 05 C3 A0 42 24 00 33 2E 32 31"));
+    return sample::twoPortReply(hexBytes("21 50 E1 05 C3 A0 42 24 00 33 2E 32 31"));
 }
 
 } // namespace
@@ -434,7 +435,7 @@ void tst_Para::programSelectionsKeepTripTimes()
     const QString path = dir.filePath(QStringLiteral("times.txt"));
     dlg->askFileName = [&](QFileDialog &) { return path; };
     if (how == QLatin1String("read")) {
-        line->replies << twoPortReply(hexBytes("21 40 D6 00 00 00 00 02 10 31 2E 30 30"));
+        line->replies << sample::twoPortReply(hexBytes("21 40 D6 00 00 00 00 02 10 31 2E 30 30"));
         QTest::mouseClick(ctl<QPushButton>(dlg, "Button1"), Qt::LeftButton);
         settle(dlg->machinery().protocol());
         QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("Übertragung erfolgreich!"));
@@ -610,7 +611,7 @@ void tst_Para::userEditsAreWritten()
     } else {
         QTest::mouseClick(dlg->findChild<QCheckBox *>(edit), Qt::LeftButton);
     }
-    line->replies << telegram.right(1);
+    line->replies << sample::acknowledgement(telegram);
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button2"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QCOMPARE(line->written, QByteArrayList{telegram});
@@ -664,7 +665,7 @@ void tst_Para::statusTextsAndColours()
     } else if (action == QLatin1String("silent") || action == QLatin1String("single-port reply")) {
         if (action != QLatin1String("silent"))
             for (int i = 0; i < 13; ++i)
-                line->replies << twoPortReply(hexBytes("88 88 D6"), 0x17);
+                line->replies << sample::twoPortReply(hexBytes("88 88 D6"), 0x17);
         QTest::mouseClick(ctl<QPushButton>(dlg, "Button1"), Qt::LeftButton);
         settle(dlg->machinery().protocol());
         QVERIFY(ctl<QLabel>(dlg, "status")->isHidden());   // hidden while the retries run

@@ -3,15 +3,16 @@
 // and the main window takes the port back when the dialog closes.
 #include "app/form1.h"
 #include "app/fuseapplication.h"
-#include "hexbytes.h"
+#include "support/hexbytes.h"
 #include "parameter/para.h"
 #include "parameter/twoportmodule.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 
 #include <QFileDialog>
-#include "linkwait.h"
-#include "windowcontrols.h"
-#include "testfiles.h"
+#include "support/linkwait.h"
+#include "support/retryserieswatch.h"
+#include "support/windowcontrols.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 class tst_ParaRoundTrip : public QObject

@@ -2,7 +2,7 @@
 #include "parameter2/singleportfile.h"
 #include "twoporttestsupport.h"
 
-#include "testfiles.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 using namespace twoport;

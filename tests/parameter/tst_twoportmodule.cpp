@@ -2,12 +2,13 @@
 
 #include "config/configmachinery.h"
 
-#include "fakeline.h"
-#include "linkwait.h"
-#include "hexbytes.h"
+#include "support/fakeline.h"
+#include "support/linkwait.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "twoporttestsupport.h"
 
-#include "testfiles.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 // What the two-port module adds to the shared flow (tst_configmachinery): the bytes it
@@ -18,7 +19,6 @@ using namespace twoport;
 namespace {
 
 const QString Port = QStringLiteral("\\\\.\\COM7");
-const char *const FactoryTelegram = "FF F3 88 88 D6 02 80 08 C0 00 00 DD EE AF";
 const char *const FactoryFile = "config\r\n88,88,D6,00,00;\r\n02,80,08,C0;\r\nAE081DDD12F256\r\n";
 // Channels 1 A, 2 A, OFF, 8 A; trip indices 4, 1, 0, 0; 21,4 V; loeschen bit set by the module.
 const char *const ReplyFields = "21 80 D6 05 C1 0A 42 14 00 31 2E 30 35";
@@ -86,7 +86,7 @@ void tst_TwoPortModule::factorySettingsWritten()
     line_->replies << hexBytes("AF");   // the telegram's check byte
     machinery_->write();
     settle(machinery_->protocol());
-    QCOMPARE(line_->written, QByteArrayList{hexBytes(FactoryTelegram)});
+    QCOMPARE(line_->written, QByteArrayList{sample::twoPortFactoryWrite()});
     QCOMPARE(machinery_->protocol().statusLine().text(), QStringLiteral("Übertragung erfolgreich!"));
     QVERIFY(!module_->markers().any());
 }
@@ -95,7 +95,7 @@ void tst_TwoPortModule::readAccepted()
 {
     QSignalSpy changes(module_, &TwoPortModule::configChanged);
     module_->config().loeschen = true;   // the read button unchecks it first
-    line_->replies << twoPortReply(hexBytes(ReplyFields));
+    line_->replies << sample::twoPortReply(hexBytes(ReplyFields));
     machinery_->read();
     settle(machinery_->protocol());
 
@@ -139,10 +139,10 @@ void tst_TwoPortModule::readRejected_data()
 {
     QTest::addColumn<QByteArray>("reply");
     const QByteArray fields = hexBytes(ReplyFields);
-    QTest::newRow("29 bytes") << twoPortReply(fields, 0x15, 29);
-    QTest::newRow("single-port type 17") << twoPortReply(fields, 0x17);
-    QTest::newRow("single-port type 11") << twoPortReply(fields, 0x11);
-    QByteArray check = twoPortReply(fields);
+    QTest::newRow("29 bytes") << sample::twoPortReply(fields, 0x15, 29);
+    QTest::newRow("single-port type 17") << sample::twoPortReply(fields, 0x17);
+    QTest::newRow("single-port type 11") << sample::twoPortReply(fields, 0x11);
+    QByteArray check = sample::twoPortReply(fields);
     check[28] = char(quint8(check.at(28)) ^ 0x80);
     QTest::newRow("wrong check byte") << check;
     QTest::newRow("silence") << QByteArray();
@@ -158,7 +158,7 @@ void tst_TwoPortModule::readRejected()
     QVERIFY(machinery_->protocol().retryActive());
 
     // A retry that gets the right answer ends the series.
-    line_->replies << twoPortReply(hexBytes(ReplyFields));
+    line_->replies << sample::twoPortReply(hexBytes(ReplyFields));
     machinery_->protocol().retryTick();
     settle(machinery_->protocol());
     QVERIFY(!machinery_->protocol().retryActive());
@@ -208,7 +208,7 @@ void tst_TwoPortModule::retryReadsTheControlsAgain()
     machinery_->protocol().retryTick();
     settle(machinery_->protocol());
     QCOMPARE(line_->written.size(), 3);
-    QCOMPARE(line_->written.at(0), hexBytes(FactoryTelegram));
+    QCOMPARE(line_->written.at(0), sample::twoPortFactoryWrite());
     QCOMPARE(line_->written.at(2), hexBytes("FF F3 08 88 D6 02 80 08 C0 00 00 DD EE 2F"));
     QVERIFY(!machinery_->protocol().retryActive());   // acknowledged by the new check byte
 }

@@ -1,6 +1,8 @@
 #include "parameter/twoporttelegram.h"
 #include "config/configtelegram.h"
-#include "hexbytes.h"
+#include "link/frame.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "twoporttestsupport.h"
 
 #include <QtTest>
@@ -30,6 +32,7 @@ private slots:
     void writeTelegram();
     void writeRefused_data();
     void writeRefused();
+    void sampleBuilderMatchesOracle();
     void checkReply_data();
     void checkReply();
     void enterReply_data();
@@ -85,10 +88,7 @@ void tst_TwoPortTelegram::writeTelegram()
     QCOMPARE(t->size(), telegram::WriteLength);
     QCOMPARE(*t, expected);
     // The check byte covers the payload and DD EE.
-    quint8 x = 0;
-    for (int i = 2; i < telegram::WriteCheckOffset; ++i)
-        x ^= quint8(t->at(i));
-    QCOMPARE(quint8(t->at(telegram::WriteCheckOffset)), x);
+    QVERIFY(frame::checkByteMatches(*t, telegram::WriteCheckOffset));
 }
 
 void tst_TwoPortTelegram::writeRefused_data()
@@ -113,34 +113,43 @@ void tst_TwoPortTelegram::writeRefused()
     QVERIFY(!telegram::writeTelegram(c).has_value());
 }
 
+void tst_TwoPortTelegram::sampleBuilderMatchesOracle()
+{
+    // A reply written out by hand, check byte included: the independent oracle of the reply's
+    // wire format. The other replies are built by support/sampletelegrams.h.
+    const QByteArray byHand = hexBytes("E4 15 21 80 D6 05 C1 0A 42 14 00 31 2E 30 35 00 00 00 00 00 00 00 00 00 00 00 00 00 F5 E4 16");
+    QCOMPARE(telegram::checkReply(byHand), ReplyVerdict::Accepted);
+    QCOMPARE(sample::twoPortReply(hexBytes("21 80 D6 05 C1 0A 42 14 00") + "1.05"), byHand);
+}
+
 void tst_TwoPortTelegram::checkReply_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<ReplyVerdict>("verdict");
 
     const QByteArray fields = hexBytes("88 88 D6 02 80 08 C0 00 00 31 2E 30 35");
-    QTest::newRow("exactly 30 bytes") << twoPortReply(fields, 0x15, 30) << ReplyVerdict::Accepted;
-    QTest::newRow("31 bytes with the end pair") << twoPortReply(fields, 0x15, 31) << ReplyVerdict::Accepted;
-    QTest::newRow("50 bytes") << twoPortReply(fields, 0x15, 50) << ReplyVerdict::Accepted;
-    QTest::newRow("29 bytes") << twoPortReply(fields, 0x15, 29) << ReplyVerdict::TooShort;
+    QTest::newRow("exactly 30 bytes") << sample::twoPortReply(fields, 0x15, 30) << ReplyVerdict::Accepted;
+    QTest::newRow("31 bytes with the end pair") << sample::twoPortReply(fields, 0x15, 31) << ReplyVerdict::Accepted;
+    QTest::newRow("50 bytes") << sample::twoPortReply(fields, 0x15, 50) << ReplyVerdict::Accepted;
+    QTest::newRow("29 bytes") << sample::twoPortReply(fields, 0x15, 29) << ReplyVerdict::TooShort;
     QTest::newRow("empty") << QByteArray() << ReplyVerdict::TooShort;
 
-    QByteArray start = twoPortReply(fields);
+    QByteArray start = sample::twoPortReply(fields);
     start[0] = char(0xE5);
     QTest::newRow("start byte E5") << start << ReplyVerdict::WrongStartByte;
 
     for (quint8 type : {0x11, 0x13, 0x17, 0x19, 0x14, 0x00})
-        QTest::addRow("type %02X", type) << twoPortReply(fields, type) << ReplyVerdict::WrongType;
+        QTest::addRow("type %02X", type) << sample::twoPortReply(fields, type) << ReplyVerdict::WrongType;
 
-    QByteArray check = twoPortReply(fields);
+    QByteArray check = sample::twoPortReply(fields);
     check[28] = char(quint8(check.at(28)) ^ 0x01);
     QTest::newRow("check byte wrong") << check << ReplyVerdict::WrongCheckByte;
 
-    QByteArray covered = twoPortReply(fields);
+    QByteArray covered = sample::twoPortReply(fields);
     covered[27] = char(0x55);
     QTest::newRow("offset 27 is covered") << covered << ReplyVerdict::WrongCheckByte;
 
-    QByteArray end = twoPortReply(fields);
+    QByteArray end = sample::twoPortReply(fields);
     end[29] = char(0x00);
     end[30] = char(0x00);
     QTest::newRow("end pair not examined") << end << ReplyVerdict::Accepted;
@@ -208,7 +217,7 @@ void tst_TwoPortTelegram::enterReply()
     QFETCH(QByteArray, fields);
     QFETCH(TwoPortConfig, expected);
     QFETCH(QString, version);
-    const QByteArray reply = twoPortReply(fields);
+    const QByteArray reply = sample::twoPortReply(fields);
     QVERIFY(telegram::isAccepted(reply));
     TwoPortConfig c;   // as the read button leaves it
     telegram::enterReply(reply, c);
@@ -233,7 +242,7 @@ void tst_TwoPortTelegram::loeschenNeverRead()
     fields[4] = char(port1Byte2);
     TwoPortConfig c;
     c.loeschen = before;
-    telegram::enterReply(twoPortReply(fields), c);
+    telegram::enterReply(sample::twoPortReply(fields), c);
     QCOMPARE(c.loeschen, before);
     QCOMPARE(int(c.port[0].flags), port1Byte2 & OutputFlagBits);
     QVERIFY(c.programmieren);   // bit 6 of port2Byte2 is read

@@ -33,28 +33,6 @@ inline char *toString(const twoport::Markers &m)
 }
 Q_DECLARE_METATYPE(twoport::Markers)
 
-// A read reply of a two-port module: E4, the type byte, the fields from offset 2 on
-// (zero-filled up to offset 27), the check byte worked out here, then the end pair.
-// totalLength cuts or pads the result.
-inline QByteArray twoPortReply(const QByteArray &fields, quint8 type = 0x15, int totalLength = 31)
-{
-    QByteArray r;
-    r.append(char(0xE4));
-    r.append(char(type));
-    r.append(fields.left(26));
-    while (r.size() < 28)
-        r.append(char(0));
-    quint8 x = 0;
-    for (int i = 2; i < 28; ++i)
-        x ^= quint8(r.at(i));
-    r.append(char(x));
-    r.append(char(0xE4));
-    r.append(char(0x16));
-    while (r.size() < totalLength)
-        r.append(char(0));
-    return r.left(totalLength);
-}
-
 // Channel selections: the current and the trip-time list as the dialog would show them.
 inline void setChannel(TwoPortConfig &c, int channel, int current, int count, int selected)
 {

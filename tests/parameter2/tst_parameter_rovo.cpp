@@ -2,17 +2,18 @@
 #include "parameter2/parameter_rovo.h"
 
 #include "config/sharedstate.h"
-#include "fakeline.h"
-#include "hexbytes.h"
+#include "support/fakeline.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "parameter2/singleportmodule.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include "linkwait.h"
-#include "windowcontrols.h"
-#include "testfiles.h"
+#include "support/linkwait.h"
+#include "support/windowcontrols.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ModuleVariant)
@@ -21,9 +22,9 @@ namespace {
 
 const QString Port = QStringLiteral("\\\\.\\COM2");
 // FourChannel6A: limits 3/4 and 6/OFF, 20,0 V, mask1 05, mask2 C3, 5,0 s, version "1.05".
-const char *const Reply19 = "E4 19 43 06 C8 05 C3 00 C7 31 2E 30 35 00 00 00 00 00 00 00 00 00 00 00 00 00 96 E4 16";
+QByteArray reply19() { return sample::singlePortReply(0x19, hexBytes("43 06 C8 05 C3 00 C7") + "1.05", '\0', true); }
 // TwoChannel10A with limits 10/9, 3/2 on the hidden channels, 24,0 V, mask1 0A, mask2 40, 0,5 s.
-const char *const Reply13 = "E4 13 9A 23 F0 0A 40 00 13 32 2E 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00 0C";
+QByteArray reply13() { return sample::singlePortReply(0x13, hexBytes("9A 23 F0 0A 40 00 13") + "2.00"); }
 
 } // namespace
 
@@ -245,7 +246,7 @@ void tst_ParameterRovo::factorySettingsWritten_data()
     QTest::addColumn<QByteArray>("telegram");
 
     QTest::newRow("FourChannel10A") << ModuleVariant::FourChannel10A << QStringList({"10", "10", "10", "10"})
-                                    << hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE 1F");
+                                    << sample::singlePortFactoryWrite();
     QTest::newRow("FourChannel6A") << ModuleVariant::FourChannel6A << QStringList({"6", "6", "6", "6"})
                                    << hexBytes("FF F3 66 66 D6 AA C0 0F 9F DD EE 1F");
     // Hidden channels 3 and 4 get the largest entry their lists have.
@@ -276,7 +277,7 @@ void tst_ParameterRovo::factorySettingsWritten()
     QVERIFY(ctl<QCheckBox>(dlg, "programmieren")->isChecked());
     QVERIFY(line->written.isEmpty());   // nothing is sent before the write button
 
-    line->replies << telegram.right(1);   // acknowledged with the check byte
+    line->replies << sample::acknowledgement(telegram);   // acknowledged with the check byte
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button2"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QCOMPARE(line->written, QByteArrayList({telegram}));
@@ -353,14 +354,14 @@ void tst_ParameterRovo::readEntersTheControls_data()
     QTest::addColumn<bool>("channels34Shown");
 
     // Box order: port1_byte1_01 .. _80 by bit, port1_byte2_01, _02, _40, programmieren, loeschen.
-    QTest::newRow("FourChannel6A") << ModuleVariant::FourChannel10A << hexBytes(Reply19) << ModuleVariant::FourChannel6A
+    QTest::newRow("FourChannel6A") << ModuleVariant::FourChannel10A << reply19() << ModuleVariant::FourChannel6A
                                    << QStringList({"3", "4", "6", "OFF", "20,0", "5,0"}) << "1010000011111" << true;
     // Channels 3 and 4 hold 3 and 2; their lists for this variant end at 6.
     QTest::newRow("TwoChannel10A hides channels 3 and 4")
-        << ModuleVariant::FourChannel10A << hexBytes(Reply13) << ModuleVariant::TwoChannel10A
+        << ModuleVariant::FourChannel10A << reply13() << ModuleVariant::TwoChannel10A
         << QStringList({"10", "9", "3", "2", "24,0", "0,5"}) << "0101000000101" << false;
     QTest::newRow("four-channel reply after two shows them again")
-        << ModuleVariant::TwoChannel6A << hexBytes(Reply19) << ModuleVariant::FourChannel6A
+        << ModuleVariant::TwoChannel6A << reply19() << ModuleVariant::FourChannel6A
         << QStringList({"3", "4", "6", "OFF", "20,0", "5,0"}) << "1010000011111" << true;
 }
 
@@ -403,7 +404,7 @@ void tst_ParameterRovo::readEntersTheControls()
 void tst_ParameterRovo::hotSpotRevealsVersion()
 {
     openFor(ModuleVariant::FourChannel10A);
-    line->replies << hexBytes(Reply19);
+    line->replies << reply19();
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button1"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QVERIFY(ctl<QLabel>(dlg, "sw")->isHidden());
@@ -447,7 +448,7 @@ void tst_ParameterRovo::statusColours()
     const QString path = dir.filePath(QStringLiteral("status.txt"));
     dlg->askFileName = [&](QFileDialog &) { return path; };
     if (action == QLatin1String("read")) {
-        line->replies << hexBytes(Reply19);
+        line->replies << reply19();
         QTest::mouseClick(ctl<QPushButton>(dlg, "Button1"), Qt::LeftButton);
         settle(dlg->machinery().protocol());
     } else if (action == QLatin1String("silent")) {
@@ -495,7 +496,7 @@ void tst_ParameterRovo::userEditsAreWritten()
     // Channels A3 (1 = 3, 2 = 10), 0A (3 = 10, 4 = OFF), 22,0 V = DC, mask1 AB,
     // mask2 60 (invert and release), 5,0 s = 00 C7.
     const QByteArray telegram = hexBytes("FF F3 A3 0A DC AB 60 00 C7 DD EE 4A");
-    line->replies << telegram.right(1);
+    line->replies << sample::acknowledgement(telegram);
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button2"), Qt::LeftButton);
     settle(dlg->machinery().protocol());
     QCOMPARE(line->written, QByteArrayList({telegram}));

@@ -1,7 +1,7 @@
 #include "parameter2/singleportconfig.h"
 #include "parameter2/singleportfile.h"
 
-#include "testfiles.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 using namespace singleport;

@@ -2,11 +2,12 @@
 
 #include "config/configmachinery.h"
 
-#include "fakeline.h"
-#include "linkwait.h"
-#include "hexbytes.h"
+#include "support/fakeline.h"
+#include "support/linkwait.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
-#include "testfiles.h"
+#include "support/testfiles.h"
 #include <QtTest>
 
 // What the single-port module adds to the shared flow (tst_configmachinery): the bytes it
@@ -20,8 +21,8 @@ Q_DECLARE_METATYPE(ModuleVariant)
 namespace {
 
 const QString Port = QStringLiteral("\\\\.\\COM4");
-const char *const Reply17 = "E4 17 34 12 C8 05 03 00 C7 31 2E 30 35 00 00 00 00 00 00 00 00 00 00 00 00 00 35 E4 16";
-const char *const Reply11 = "E4 11 BB FF FF 00 42 00 00 30 30 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00 F9";
+QByteArray reply17() { return sample::singlePortReply(0x17, hexBytes("34 12 C8 05 03 00 C7") + "1.05", '\0', true); }
+QByteArray reply11() { return sample::singlePortReply(0x11, hexBytes("BB FF FF 00 42 00 00") + "0000"); }
 
 
 
@@ -108,7 +109,7 @@ void tst_SinglePortModule::factorySettingsWritten_data()
 {
     QTest::addColumn<ModuleVariant>("variant");
     QTest::addColumn<QByteArray>("telegram");
-    QTest::newRow("FourChannel10A") << ModuleVariant::FourChannel10A << hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE 1F");
+    QTest::newRow("FourChannel10A") << ModuleVariant::FourChannel10A << sample::singlePortFactoryWrite();
     QTest::newRow("FourChannel6A") << ModuleVariant::FourChannel6A << hexBytes("FF F3 66 66 D6 AA C0 0F 9F DD EE 1F");
     QTest::newRow("TwoChannel10A") << ModuleVariant::TwoChannel10A << hexBytes("FF F3 AA 66 D6 AA C0 0F 9F DD EE D3");
     QTest::newRow("TwoChannel6A") << ModuleVariant::TwoChannel6A << hexBytes("FF F3 66 66 D6 AA C0 0F 9F DD EE 1F");
@@ -122,7 +123,7 @@ void tst_SinglePortModule::factorySettingsWritten()
     machinery_->enterFactorySettings();
     QVERIFY(line_->calls.isEmpty());   // nothing is sent by the factory settings
 
-    line_->replies << telegram.right(1);
+    line_->replies << sample::acknowledgement(telegram);
     machinery_->write();
     settle(machinery_->protocol());
     QCOMPARE(line_->written, QByteArrayList{telegram});
@@ -134,7 +135,7 @@ void tst_SinglePortModule::readAccepted()
 {
     module_->open(ModuleVariant::TwoChannel6A);
     module_->config().releaseTripped = true;
-    line_->replies << hexBytes(Reply17);
+    line_->replies << reply17();
     machinery_->read();
     settle(machinery_->protocol());
 
@@ -174,20 +175,20 @@ void tst_SinglePortModule::readRejected_data()
     QTest::addColumn<ModuleVariant>("variant");
     QTest::addColumn<bool>("hidden");
 
-    QByteArray badCheck = hexBytes(Reply11);
+    QByteArray badCheck = reply11();
     badCheck[26] = 0;
     QTest::newRow("TwoChannel6A, wrong check byte: variant and hiding take effect")
         << ModuleVariant::FourChannel10A << badCheck << ModuleVariant::TwoChannel6A << true;
-    QByteArray badCheck17 = hexBytes(Reply17);
+    QByteArray badCheck17 = reply17();
     badCheck17[26] = 0;
     QTest::newRow("FourChannel10A, wrong check byte: variant changes, channels 3 and 4 stay hidden")
         << ModuleVariant::TwoChannel6A << badCheck17 << ModuleVariant::FourChannel10A << true;
-    QByteArray twoPort = hexBytes(Reply17);
+    QByteArray twoPort = reply17();
     twoPort[1] = 0x15;
     QTest::newRow("two-port type: nothing changes")
         << ModuleVariant::FourChannel10A << twoPort << ModuleVariant::FourChannel10A << false;
     QTest::newRow("26 bytes: nothing changes")
-        << ModuleVariant::FourChannel10A << hexBytes(Reply11).left(26) << ModuleVariant::FourChannel10A << false;
+        << ModuleVariant::FourChannel10A << reply11().left(26) << ModuleVariant::FourChannel10A << false;
     QTest::newRow("silence") << ModuleVariant::FourChannel10A << QByteArray() << ModuleVariant::FourChannel10A << false;
 }
 
@@ -214,7 +215,7 @@ void tst_SinglePortModule::fourChannelReplyShowsChannels34Again()
 {
     module_->open(ModuleVariant::TwoChannel6A);
     QVERIFY(module_->channels34Hidden());
-    line_->replies << hexBytes(Reply17);
+    line_->replies << reply17();
     machinery_->read();
     settle(machinery_->protocol());
     QVERIFY(!module_->channels34Hidden());
@@ -269,7 +270,7 @@ void tst_SinglePortModule::retryReadsTheControlsAgain()
     machinery_->protocol().retryTick();
     settle(machinery_->protocol());
     QCOMPARE(line_->written.size(), 3);
-    QCOMPARE(line_->written.at(0), hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE 1F"));
+    QCOMPARE(line_->written.at(0), sample::singlePortFactoryWrite());
     QCOMPARE(line_->written.at(2), hexBytes("FF F3 A3 AA D6 AA C0 0F 9F DD EE 16"));
     QVERIFY(!machinery_->protocol().retryActive());   // acknowledged by the new check byte
 }

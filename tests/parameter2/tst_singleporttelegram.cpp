@@ -1,8 +1,8 @@
 #include "parameter2/singleportconfig.h"
 #include "parameter2/singleporttelegram.h"
 #include "config/configtelegram.h"
-
-#include "hexbytes.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 
 #include <QtTest>
 
@@ -41,6 +41,7 @@ private slots:
     void tripTimeCodes();
     void receivedTripDelay_data();
     void receivedTripDelay();
+    void sampleBuilderMatchesOracle();
     void replyCheck_data();
     void replyCheck();
     void enterReply_data();
@@ -161,11 +162,20 @@ void tst_SinglePortTelegram::receivedTripDelay()
     QCOMPARE(tg::tripDelayIndex(quint16(code)), index);
 }
 
-// Replies whose check bytes were worked out by hand.
+// A reply written out by hand, check byte included: the independent oracle of the reply's
+// wire format, which sampleBuilderMatchesOracle holds the shared builder to. The other
+// replies are built (support/sampletelegrams.h).
 static const char *const Reply17 = "E4 17 34 12 C8 05 03 00 C7 31 2E 30 35 00 00 00 00 00 00 00 00 00 00 00 00 00 35";
-static const char *const Reply19 = "E4 19 66 66 D6 AA C0 0F 9F 32 2E 31 30 11 11 11 11 11 11 11 11 11 11 11 11 11 20";
-static const char *const Reply13 = "E4 13 AA AA F0 FF FF 00 00 41 42 43 44 00 00 00 00 00 00 00 00 00 00 00 00 00 F4";
-static const char *const Reply11 = "E4 11 BB FF FF 00 42 00 00 30 30 30 30 00 00 00 00 00 00 00 00 00 00 00 00 00 F9";
+static QByteArray reply19() { return sample::singlePortReply(0x19, hexBytes("66 66 D6 AA C0 0F 9F") + "2.10", '\x11'); }
+static QByteArray reply13() { return sample::singlePortReply(0x13, hexBytes("AA AA F0 FF FF 00 00") + "ABCD"); }
+static QByteArray reply11() { return sample::singlePortReply(0x11, hexBytes("BB FF FF 00 42 00 00") + "0000"); }
+
+void tst_SinglePortTelegram::sampleBuilderMatchesOracle()
+{
+    QCOMPARE(sample::singlePortReply(0x17, hexBytes("34 12 C8 05 03 00 C7") + "1.05"), hexBytes(Reply17));
+    QCOMPARE(sample::singlePortReply(0x17, hexBytes("34 12 C8 05 03 00 C7") + "1.05", '\0', true),
+             hexBytes(Reply17) + hexBytes("E4 16"));
+}
 
 void tst_SinglePortTelegram::replyCheck_data()
 {
@@ -176,9 +186,9 @@ void tst_SinglePortTelegram::replyCheck_data()
 
     using V = tg::ReplyVerdict;
     QTest::newRow("FourChannel10A, 27 bytes") << hexBytes(Reply17) << V::Accepted << true << ModuleVariant::FourChannel10A;
-    QTest::newRow("FourChannel6A, 27 bytes") << hexBytes(Reply19) << V::Accepted << true << ModuleVariant::FourChannel6A;
-    QTest::newRow("TwoChannel10A") << hexBytes(Reply13) << V::Accepted << true << ModuleVariant::TwoChannel10A;
-    QTest::newRow("TwoChannel6A") << hexBytes(Reply11) << V::Accepted << true << ModuleVariant::TwoChannel6A;
+    QTest::newRow("FourChannel6A, 27 bytes") << reply19() << V::Accepted << true << ModuleVariant::FourChannel6A;
+    QTest::newRow("TwoChannel10A") << reply13() << V::Accepted << true << ModuleVariant::TwoChannel10A;
+    QTest::newRow("TwoChannel6A") << reply11() << V::Accepted << true << ModuleVariant::TwoChannel6A;
     QTest::newRow("end pair and more after the check byte")
         << hexBytes(Reply17) + hexBytes("E4 16 55 55") << V::Accepted << true << ModuleVariant::FourChannel10A;
     QTest::newRow("empty") << QByteArray() << V::TooShort << false << ModuleVariant::FourChannel10A;
@@ -192,11 +202,11 @@ void tst_SinglePortTelegram::replyCheck_data()
     QByteArray t18 = hexBytes(Reply17);
     t18[1] = char(0x18);
     QTest::newRow("type 18") << t18 << V::WrongType << false << ModuleVariant::FourChannel10A;
-    QByteArray badCheck = hexBytes(Reply11);
+    QByteArray badCheck = reply11();
     badCheck[26] = char(0xF8);
     QTest::newRow("TwoChannel6A with a wrong check byte names its variant")
         << badCheck << V::WrongCheckByte << true << ModuleVariant::TwoChannel6A;
-    QByteArray badPayload = hexBytes(Reply19);
+    QByteArray badPayload = reply19();
     badPayload[20] = char(0x10);
     QTest::newRow("byte 20 (not interpreted) still covered by the check byte")
         << badPayload << V::WrongCheckByte << true << ModuleVariant::FourChannel6A;
@@ -236,16 +246,16 @@ void tst_SinglePortTelegram::enterReply_data()
         << hexBytes(Reply17) << ModuleVariant::FourChannel10A << QList<int>{4, 3, 2, 1} << 0 << 4 << 0x05 << 0x03
         << "SW: 1.05";
     QTest::newRow("factory settings of FourChannel6A")
-        << hexBytes(Reply19) << ModuleVariant::FourChannel6A << QList<int>{6, 6, 6, 6} << 14 << 7 << 0xAA << 0xC0
+        << reply19() << ModuleVariant::FourChannel6A << QList<int>{6, 6, 6, 6} << 14 << 7 << 0xAA << 0xC0
         << "SW: 2.10";
     QTest::newRow("24,0 V, all boxes, 25 ms selects 100,0")
-        << hexBytes(Reply13) << ModuleVariant::FourChannel10A << QList<int>{10, 10, 10, 10} << 40 << 7 << 0xFF
+        << reply13() << ModuleVariant::FourChannel10A << QList<int>{10, 10, 10, 10} << 40 << 7 << 0xFF
         << 0xC3 << "SW: ABCD";
     QTest::newRow("10 A codes in 6 A lists leave them empty")
-        << hexBytes(Reply13) << ModuleVariant::FourChannel6A << QList<int>{-1, -1, -1, -1} << 40 << 7 << 0xFF
+        << reply13() << ModuleVariant::FourChannel6A << QList<int>{-1, -1, -1, -1} << 40 << 7 << 0xFF
         << 0xC3 << "SW: ABCD";
     QTest::newRow("codes 11 and 15 and power good 255 select nothing")
-        << hexBytes(Reply11) << ModuleVariant::FourChannel10A << QList<int>{-1, -1, -1, -1} << -1 << 7 << 0x00
+        << reply11() << ModuleVariant::FourChannel10A << QList<int>{-1, -1, -1, -1} << -1 << 7 << 0x00
         << 0x42 << "SW: 0000";
 }
 
@@ -285,9 +295,9 @@ void tst_SinglePortTelegram::enterReplyKeepsRelease()
     SinglePortConfig c;
     c.releaseTripped = releaseBefore;
     // Offset 6 is 0xC0 in one reply and 0xFF (bit 5 set) in the other.
-    tg::enterReply(hexBytes(Reply19), c);
+    tg::enterReply(reply19(), c);
     QCOMPARE(c.releaseTripped, releaseBefore);
-    tg::enterReply(hexBytes(Reply13), c);
+    tg::enterReply(reply13(), c);
     QCOMPARE(c.releaseTripped, releaseBefore);
     QVERIFY(c.lowInputVoltage && c.hardwareFault && c.invertOutput && c.allowProgramming);
 }

@@ -7,10 +7,10 @@
 #include "link/serialline.h"
 #include "link/statustelegram.h"
 #include "link/telegramassembler.h"
-#include "processfigures.h"
-#include "simulatorprocess.h"
+#include "support/processfigures.h"
+#include "support/simulatorprocess.h"
 
-#include "windowcontrols.h"
+#include "support/windowcontrols.h"
 #include <QtTest>
 
 // Decodes a copy of the byte stream the main window's reads deliver, so the test knows

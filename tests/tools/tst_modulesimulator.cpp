@@ -1,6 +1,7 @@
 // The simulator's logic without a line: telegrams, requests, stored configuration, commands.
 
-#include "hexbytes.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
 #include "link/frame.h"
 #include "link/statustelegram.h"
 #include "modulesimulator.h"
@@ -10,12 +11,6 @@
 using Sim = ModuleSimulator;
 
 // XOR of offsets 2 .. size-1, appended: the check byte of a write telegram.
-static QByteArray withCheck(QByteArray t)
-{
-    t += char(frame::checkByte(t, int(t.size())));
-    return t;
-}
-
 static QByteArray concat(const QList<Sim::Piece> &pieces)
 {
     QByteArray all;
@@ -171,11 +166,11 @@ void tst_ModuleSimulator::writeAndReadBack()
     QFETCH(QByteArray, readBack);
 
     Sim sim(type);
-    const QByteArray write = withCheck(hexBytes("FF F3") + payload + hexBytes("DD EE"));
+    const QByteArray write = sample::withCheckByteAppended(hexBytes("FF F3") + payload + hexBytes("DD EE"));
     QList<Sim::Answer> answers = sim.receive(write, 0);
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers[0].request, write);
-    QCOMPARE(concat(answers[0].pieces), write.right(1));   // acknowledged with its check byte
+    QCOMPARE(concat(answers[0].pieces), sample::acknowledgement(write));   // acknowledged with its check byte
 
     answers = sim.receive(hexBytes("FF FC"), 1000);
     QCOMPARE(answers.size(), 1);
@@ -196,12 +191,12 @@ void tst_ModuleSimulator::refusedWrite_data()
     QTest::addColumn<quint8>("type");
     QTest::addColumn<QByteArray>("write");
 
-    const QByteArray single = withCheck(hexBytes("FF F3 21 43 C8 0F 03 00 27 DD EE"));
-    const QByteArray two = withCheck(hexBytes("FF F3 12 80 D0 0F 83 F0 C1 31 02 DD EE"));
+    const QByteArray single = sample::withCheckByteAppended(hexBytes("FF F3 21 43 C8 0F 03 00 27 DD EE"));
+    const QByteArray two = sample::withCheckByteAppended(hexBytes("FF F3 12 80 D0 0F 83 F0 C1 31 02 DD EE"));
     QByteArray wrongCheck = single;
     wrongCheck[11] = char(quint8(wrongCheck[11]) ^ 1);
     QTest::newRow("wrong check byte") << quint8(0x17) << wrongCheck;
-    QTest::newRow("wrong trailer") << quint8(0x17) << withCheck(hexBytes("FF F3 21 43 C8 0F 03 00 27 DD EF"));
+    QTest::newRow("wrong trailer") << quint8(0x17) << sample::withCheckByteAppended(hexBytes("FF F3 21 43 C8 0F 03 00 27 DD EF"));
     // A single-port telegram to the two-port module: two bytes too short, never complete.
     QTest::newRow("single-port telegram to the two-port module") << quint8(0x15) << single;
     // A two-port telegram to a single-port module: cut after 12 bytes, which do not check.
@@ -226,10 +221,10 @@ void tst_ModuleSimulator::alteredWrite()
 {
     Sim sim(0x17);
     QVERIFY(sim.command("config-alter 2 C8").error.isEmpty());
-    const QByteArray write = withCheck(hexBytes("FF F3 21 43 D6 0F 03 00 27 DD EE"));
+    const QByteArray write = sample::withCheckByteAppended(hexBytes("FF F3 21 43 D6 0F 03 00 27 DD EE"));
     const QList<Sim::Answer> answers = sim.receive(write, 0);
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(concat(answers[0].pieces), write.right(1));   // acknowledged as sent
+    QCOMPARE(concat(answers[0].pieces), sample::acknowledgement(write));   // acknowledged as sent
     QCOMPARE(sim.configuration(), hexBytes("21 43 C8 0F 03 00 27"));
     QVERIFY(sim.command("config-alter off").error.isEmpty());
     sim.receive(write, 1000);
@@ -248,7 +243,7 @@ void tst_ModuleSimulator::answerShape_data()
     QTest::addColumn<int>("typeByte");   // of a read reply, -1 for an acknowledgement
 
     const QByteArray read = hexBytes("FF FC");
-    const QByteArray write = withCheck(hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE"));
+    const QByteArray write = sample::singlePortFactoryWrite();
     QTest::newRow("plain read") << QStringList{} << read << 1 << 10 << 0 << 29 << true << 0x17;
     QTest::newRow("late read") << QStringList{"config-delay 40"} << read << 1 << 40 << 0 << 29 << true << 0x17;
     QTest::newRow("split read") << QStringList{"config-split 120"} << read << 2 << 10 << 120 << 29 << true << 0x17;
@@ -301,7 +296,7 @@ void tst_ModuleSimulator::requestsInPieces_data()
     QTest::addColumn<QList<int>>("times");
     QTest::addColumn<int>("answers");
 
-    const QByteArray write = withCheck(hexBytes("FF F3 AA AA D6 AA C0 0F 9F DD EE"));
+    const QByteArray write = sample::singlePortFactoryWrite();
     QTest::newRow("read request in one") << QList<QByteArray>{hexBytes("FF FC")} << QList<int>{0} << 1;
     QTest::newRow("read request byte by byte") << QList<QByteArray>{hexBytes("FF"), hexBytes("FC")}
                                                << QList<int>{0, 2} << 1;

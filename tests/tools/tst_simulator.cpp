@@ -1,12 +1,14 @@
 // The simulator process on its pseudo-terminal, seen through the tool's own serial layer.
 
-#include "hexbytes.h"
+#include "support/hexbytes.h"
 #include "link/frame.h"
 #include "link/portnames.h"
 #include "link/serialline.h"
 #include "link/statustelegram.h"
-#include "linkwait.h"
-#include "simulatorprocess.h"
+#include "support/holdwatch.h"
+#include "support/linkwait.h"
+#include "support/sampletelegrams.h"
+#include "support/simulatorprocess.h"
 #include "tools/simulator/modulesimulator.h"
 
 #include <QtTest>
@@ -31,12 +33,6 @@ QByteArray transaction(const QByteArray &request, int *elapsedMs = nullptr)
         *elapsedMs = int(clock.elapsed());
     line.close();
     return reply;
-}
-
-QByteArray withCheck(QByteArray t)
-{
-    t += char(frame::checkByte(t, int(t.size())));
-    return t;
 }
 
 } // namespace
@@ -287,7 +283,7 @@ void tst_Simulator::rawBytes()
     SerialLine line;
     line.open(Com1);
     QVERIFY(line.isUsable());
-    const QByteArray bytes = hexBytes("E4 17 05 00 01 2C 00 96 04 D2 00 00 03 E8 00 07 04 D2 00 32 09 60 09 5B A6 00 00 00 FD E4 16");
+    const QByteArray bytes = sample::statusTelegram();
     QVERIFY(sim_.commandOk("raw " + QString::fromLatin1(bytes.toHex(' '))));
     QCOMPARE(readOnce(line, 60, 20, 500), bytes);
     // The read ends at the noise's 40 bytes, whatever pause a busy machine leaves in it;
@@ -330,7 +326,7 @@ void tst_Simulator::configuration()
     QVERIFY(frame::checkByteMatches(reply, check));
     QVERIFY(reply.mid(2, payload.size()) != readBack);   // so that the read-back below means something
 
-    const QByteArray write = withCheck(hexBytes("FF F3") + payload + hexBytes("DD EE"));
+    const QByteArray write = sample::withCheckByteAppended(hexBytes("FF F3") + payload + hexBytes("DD EE"));
     QCOMPARE(write.size(), two ? 14 : 12);
     const QByteArray ack = transaction(write);
     QVERIFY(!ack.isEmpty());
@@ -341,7 +337,7 @@ void tst_Simulator::configuration()
     QCOMPARE(reply.mid(2, readBack.size()), readBack);
 
     // A telegram with a wrong check byte is neither acknowledged nor taken.
-    QByteArray broken = withCheck(hexBytes("FF F3") + QByteArray(payload.size(), '\x11') + hexBytes("DD EE"));
+    QByteArray broken = sample::withCheckByteAppended(hexBytes("FF F3") + QByteArray(payload.size(), '\x11') + hexBytes("DD EE"));
     broken[broken.size() - 1] = char(quint8(broken.back()) ^ 0xFF);
     QVERIFY(transaction(broken).isEmpty());
     QCOMPARE(transaction(hexBytes("FF FC")).mid(2, readBack.size()), readBack);
@@ -410,7 +406,7 @@ void tst_Simulator::answerTiming()
 void tst_Simulator::receivedRequests()
 {
     QVERIFY(sim_.start({"--variant", "19"}));
-    const QByteArray write = withCheck(hexBytes("FF F3 66 66 D6 AA C0 0F 9F DD EE"));
+    const QByteArray write = sample::withCheckByteAppended(hexBytes("FF F3 66 66 D6 AA C0 0F 9F DD EE"));
     transaction(hexBytes("FF FC"));
     transaction(write);
     QCOMPARE(sim_.receivedRequests(), (QList<QByteArray>{hexBytes("FF FC"), write}));

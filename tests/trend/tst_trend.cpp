@@ -3,10 +3,10 @@
 #include "app/form1.h"
 #include "app/fuseapplication.h"
 #include "link/monitorrecord.h"
-#include "simulatorprocess.h"
+#include "support/simulatorprocess.h"
 #include "trend/recording.h"
 #include "trend/trend.h"
-#include "windowcontrols.h"
+#include "support/windowcontrols.h"
 
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>

@@ -1,91 +1,13 @@
 #pragma once
 
-// Tests of the serial line and the configuration transaction wait in the event loop for
-// an operation to complete, as the windows do.
-
 #include "config/configtransaction.h"
 #include "config/retryprotocol.h"
-#include "link/serialline.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
-#include <QSignalSpy>
+#include <QObject>
 #include <QString>
 #include <QTest>
-#include <QTimer>
-
-#include <algorithm>
-
-// One read; the bytes it delivered (none when it did not complete within a generous bound).
-inline QByteArray readOnce(SerialLine &line, int maxBytes, int gapMs, int totalMs)
-{
-    QSignalSpy done(&line, &SerialLine::readFinished);
-    line.startRead(maxBytes, gapMs, totalMs);
-    if (done.isEmpty() && !done.wait(totalMs + 5000))
-        return {};
-    return done.first().first().toByteArray();
-}
-
-// How long the machine held this process still while a timed read ran: a 5 ms beat
-// measures the longest time between two beats. A read held still for longer than its
-// margin cannot show which time-out ended it, so timing tests make such a read again.
-class HoldWatch
-{
-public:
-    HoldWatch()
-    {
-        beat_.setInterval(5);
-        QObject::connect(&beat_, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        beat_.start();
-    }
-    // Ends the watch; the longest hold, the one until now included.
-    qint64 stop()
-    {
-        note();
-        beat_.stop();
-        return longest_;
-    }
-
-private:
-    void note()
-    {
-        longest_ = std::max(longest_, clock_.elapsed() - last_);
-        last_ = clock_.elapsed();
-    }
-
-    QTimer beat_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-// One exchange; the reply.
-inline QByteArray commandOnce(ConfigTransaction &transaction, const QString &portDeviceName,
-                              const QByteArray &request)
-{
-    QSignalSpy done(&transaction, &ConfigTransaction::replied);
-    transaction.command(portDeviceName, request);
-    if (done.isEmpty() && !done.wait(5000))
-        return {};
-    return done.first().first().toByteArray();
-}
-
-// Lets the attempt in flight, and the actions and attempts that wait for it, complete (a
-// fake line answers from the event loop).
-inline void settle(const RetryProtocol &protocol)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (protocol.busy() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // A retry series of a configuration dialog: the attempt the button makes, then one on each
 // tick of the retry timer, which starts when that attempt has failed, until MaxRetries
