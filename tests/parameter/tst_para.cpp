@@ -1,7 +1,7 @@
 // The two-port configuration dialog with its controls, on a scripted transaction line.
 #include "parameter/para.h"
 
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "fakeline.h"
 #include "hexbytes.h"
 #include "parameter/twoportmodule.h"
@@ -333,7 +333,7 @@ void tst_Para::factorySettingsWritten()
 {
     QFETCH(QString, before);
     QFETCH(bool, english);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     if (before == QLatin1String("read")) {
         line->replies << sampleReply();
@@ -522,7 +522,7 @@ void tst_Para::emptyFieldsMarkedAtOnce()
     QFETCH(bool, saving);
     QFETCH(QStringList, markers);
     QFETCH(QString, message);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button3"), Qt::LeftButton);
     for (const QString &name : emptied)
@@ -648,7 +648,7 @@ void tst_Para::statusTextsAndColours()
     QFETCH(bool, english);
     QFETCH(QString, text);
     QFETCH(bool, red);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     QString path = dir.filePath(QStringLiteral("status.txt"));
     dlg->askFileName = [&](QFileDialog &) { return path; };
