@@ -1,11 +1,11 @@
-#include "form1.h"
+#include "app/form1.h"
 #include "ui_form1.h"
 
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "connection/connection.h"
 #include "link/portnames.h"
 #include "app/mainwindowaccessibility.h"
-#include "config/translation.h"
+#include "language/translation.h"
 #include "information/info.h"
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
@@ -50,6 +50,8 @@ TForm1::TForm1(SharedState &state, SerialLine &line, QWidget *parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&port, &MonitorPort::received, this, &TForm1::received);
+    port.setListSelection(ui->comport->currentIndex());
+    connect(ui->comport, &QComboBox::currentIndexChanged, &port, &MonitorPort::setListSelection);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
 
@@ -63,11 +65,11 @@ TForm1::TForm1(SharedState &state, SerialLine &line, QWidget *parent)
     // Coarse timers may fire 5 % late; the watchdog must blank within two periods.
     Timer2.setTimerType(Qt::PreciseTimer);
     Timer3.setTimerType(Qt::PreciseTimer);
-    // Restarted when a read completes: ticks are spaced by 50 ms plus the read's wait.
+    // Restarted when a read completes: ticks are spaced by Timer1Ms plus the read's wait.
     Timer1.setSingleShot(true);
-    Timer1.start(50);
-    Timer3.start(250);
-    Timer2.start(1000);
+    Timer1.start(Timer1Ms);
+    Timer3.start(Timer3Ms);
+    Timer2.start(Timer2Ms);
 }
 
 TForm1::~TForm1()
@@ -101,7 +103,7 @@ void TForm1::schliessecom()
 
 void TForm1::Timer1Timer()
 {
-    port.tick(ui->comport->currentIndex());
+    port.tick();
 }
 
 void TForm1::received(const QByteArray &bytes)
@@ -114,7 +116,7 @@ void TForm1::received(const QByteArray &bytes)
     }
     // Disabled only while a configuration dialog has the port: then no further tick.
     if (isEnabled())
-        Timer1.start(50);
+        Timer1.start(Timer1Ms);
 }
 
 void TForm1::baue_string(quint8 b)
@@ -202,7 +204,7 @@ void TForm1::deutschClick()
     state_.language = Language::German;
     QCoreApplication::removeTranslator(&englishTranslator());
     QCoreApplication::installTranslator(&qtGermanTranslator());
-    switchLanguage(Language::German);
+    switchLanguage();
 }
 
 void TForm1::englischClick()
@@ -210,18 +212,14 @@ void TForm1::englischClick()
     state_.language = Language::English;
     QCoreApplication::removeTranslator(&qtGermanTranslator());
     QCoreApplication::installTranslator(&englishTranslator());
-    switchLanguage(Language::English);
+    switchLanguage();
 }
 
-void TForm1::switchLanguage(Language language)
+void TForm1::switchLanguage()
 {
     // The windows rewrite their texts on the language-change event Qt posts to them;
     // deliver it now, so the switch is complete when the click has been handled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    if (para)
-        para->setLanguage(language);
-    if (parameter_rovo)
-        parameter_rovo->setLanguage(language);
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -235,15 +233,10 @@ void TForm1::setConfigurationDialogs(Tpara *twoPortDialog, Tparameter_rovo *sing
 {
     para = twoPortDialog;
     parameter_rovo = singlePortDialog;
-    const Language language = state_.language;
-    if (para) {
+    if (para)
         connect(para, &Tpara::rueckgabe, this, &TForm1::rueckgabe);
-        para->setLanguage(language);
-    }
-    if (parameter_rovo) {
+    if (parameter_rovo)
         connect(parameter_rovo, &Tparameter_rovo::rueckgabe, this, &TForm1::rueckgabe);
-        parameter_rovo->setLanguage(language);
-    }
 }
 
 void TForm1::Button1Click()
@@ -259,7 +252,7 @@ void TForm1::Button1Click()
 
 void TForm1::handOver()
 {
-    if (state_.variant == ModuleVariant::FourChannelTwoPort) {
+    if (familyOf(state_.variant) == ModuleFamily::TwoPort) {
         // The two-port dialog keeps its lists as they are.
         if (!para)
             return;
@@ -279,7 +272,7 @@ void TForm1::handOver()
 void TForm1::rueckgabe()
 {
     setEnabled(true);
-    Timer1.start(50);
+    Timer1.start(Timer1Ms);
     oeffnecom();
 }
 
@@ -304,7 +297,7 @@ void TForm1::info1Click()
         return;
     Info->show();
     Info->raise();
-    Info->setVersionText(QStringLiteral("Version 1.2.2"));
+    Info->setVersionText(QStringLiteral("Version " FUSE_VERSION));
 }
 
 void TForm1::Verbindung1Click()
@@ -319,7 +312,7 @@ void TForm1::Verbindung1Click()
 void TForm1::selectPort(const QString &deviceName)
 {
     const int n = portnames::portNumber(deviceName);
-    if (n >= 1 && n <= portnames::PortCount) {
+    if (n >= 1 && n <= portnames::ComPortCount) {
         port.choose(QString());
         ui->comport->setCurrentIndex(n - 1);
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/language.h"
+#include "language/language.h"
 #include "link/monitorport.h"
 #include "link/telegramassembler.h"
 #include "link/statustelegram.h"
@@ -33,8 +33,12 @@ public:
     // narrow screens, else 0.
     static int leftEdge(int workAreaWidth, int outerWidth);
 
-    // Timer1 (50 ms): first open, port selection, then a read; the next tick comes 50 ms
-    // after the read has completed.
+    // Timer1: first open, port selection, then a read; the next tick comes Timer1Ms after
+    // the read has completed. Timer2 is the display watchdog, Timer3 puts the activity
+    // indicator out.
+    static constexpr int Timer1Ms = 50;
+    static constexpr int Timer2Ms = 1000;
+    static constexpr int Timer3Ms = 250;
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
@@ -90,14 +94,14 @@ private:
     void FormCreate();
     void received(const QByteArray &bytes);
     void handOver();
-    void switchLanguage(Language language);
+    void switchLanguage();
     void showChannels34(bool shown);
     void describeForScreenReaders();
 
     Ui::TForm1 *ui;
-    QTimer Timer1;   // 50 ms: port selection, read, assembly and decoding
-    QTimer Timer2;   // 1000 ms: display watchdog
-    QTimer Timer3;   // 250 ms: activity indicator off
+    QTimer Timer1;   // port selection, read, assembly and decoding
+    QTimer Timer2;   // display watchdog
+    QTimer Timer3;   // activity indicator off
     MonitorPort port;
     TelegramAssembler assembler;
 

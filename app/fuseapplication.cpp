@@ -1,6 +1,6 @@
-#include "fuseapplication.h"
+#include "app/fuseapplication.h"
 
-#include "form1.h"
+#include "app/form1.h"
 #include "connection/connection.h"
 #include "grafik/form2.h"
 #include "information/info.h"
@@ -37,14 +37,17 @@ FuseApplication::FuseApplication(const QString &portName)
     // bars put the running windows under the menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.tarmeno.ElectronicFuse"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/de.tarmeno.ElectronicFuse.svg")));
-    state.variant = ModuleVariant::FourChannel10A;
 
     Form1 = std::make_unique<TForm1>(state, line);
     para = std::make_unique<Tpara>(state, twoPortLine);
     Info = std::make_unique<TInfo>();
     parameter_rovo = std::make_unique<Tparameter_rovo>(state, singlePortLine);
     Form2 = std::make_unique<TForm2>();
-    Connection = std::make_unique<TConnection>(*Form1, line);
+    // Below the main window, which sits at the top of the screen, so that it hides none of it.
+    const QRect mainFrame = Form1->frameGeometry();
+    Connection = std::make_unique<TConnection>(TConnection::Site{
+        Form1->monitorPort(), line, [this](const QString &name) { Form1->selectPort(name); },
+        [this] { return !Form1->isEnabled(); }, QPoint(mainFrame.left(), mainFrame.bottom() + 1)});
     trend = std::make_unique<TTrend>(history);
     recording = std::make_unique<Recording>(Form1->recordingAction(), Form1.get());
 

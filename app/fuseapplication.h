@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "link/serialline.h"
 #include "link/statushistory.h"
 
@@ -18,7 +18,7 @@ class Recording;
 // The program: what it owns, who owns each fact the windows share, and how the port passes.
 //
 //   FuseApplication        owns the state, the three serial lines and every window
-//   ├─ SharedState         the module variant and the language (config/sharedstate.h)
+//   ├─ SharedState         the module variant and the language (state/sharedstate.h)
 //   ├─ line                the main window's live port ─ MonitorPort (link/) in TForm1
 //   ├─ twoPortLine         the two-port dialog's exchanges ─ Tpara
 //   ├─ singlePortLine      the single-port dialog's exchanges ─ Tparameter_rovo
@@ -28,14 +28,19 @@ class Recording;
 //   module variant   SharedState. TForm1 sets it from every decoded telegram; the
 //                    single-port module sets it from a read reply and asks it for the
 //                    factory settings; TForm1 asks it which dialog the button opens.
-//   language         SharedState. The flags set it and tell the open dialogs, whose
-//                    status lines then speak it; a dialog created later reads it.
+//   language         SharedState. The flags set it; each dialog's status line asks it
+//                    whenever it writes a message.
 //   port name        MonitorPort (deviceName()), changed only by its ticks (port list,
 //                    --port, the connection window). SharedState::portDeviceName() asks
 //                    it, and every configuration transaction asks that when it opens.
 //   configuration    the family module of each dialog (TwoPortModule, SinglePortModule);
 //                    the dialog's controls mirror it.
 //   status line      the dialog's RetryProtocol::statusLine(); its labels mirror it.
+//   variants         link/modulevariant.h: type byte, name, channels, family of each.
+//
+// The connection window knows no other window: it is given the live port, a way to
+// choose a port as the main window's list would, whether a dialog has the port, and its
+// place (TConnection::Site).
 //
 // The port has one user at a time. Monitoring: TForm1's Timer1 ticks MonitorPort, which
 // keeps `line` open and reads it. The configuration button (a telegram arriving is read to

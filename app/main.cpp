@@ -1,5 +1,8 @@
-#include "config/translation.h"
-#include "fuseapplication.h"
+// The tool's entry point: --help and --version are answered without a display; otherwise
+// the one option --port picks the port to start with, and FuseApplication (fuseapplication.h,
+// where the owners of the shared facts and the port's hand-over are told) builds the windows.
+#include "app/fuseapplication.h"
+#include "language/translation.h"
 #include "link/portnames.h"
 
 #include <QApplication>
@@ -46,9 +49,6 @@ int answerWithoutWindows(int argc, char *argv[])
 }
 
 } // namespace
-
-#include <cstdio>
-#include <cstring>
 
 int main(int argc, char *argv[])
 {

@@ -1,5 +1,5 @@
 #include "app/mainwindowaccessibility.h"
-#include "config/fieldaccessibility.h"
+#include "access/fieldaccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

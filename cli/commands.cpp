@@ -250,21 +250,20 @@ bool transact(ConfigMachinery &machinery, ProgressLine &line, bool read)
     return success;
 }
 
-QString familyName(configfilecheck::Family family)
+QString familyName(ModuleFamily family)
 {
-    return tr(family == configfilecheck::Family::TwoPort ? efusectltext::FamilyTwoPort : efusectltext::FamilySinglePort);
+    return tr(family == ModuleFamily::TwoPort ? efusectltext::FamilyTwoPort : efusectltext::FamilySinglePort);
 }
 
 // After a failed read: a well-formed reply of the other family tells that the module is
 // not of the family the variant named.
-int failedRead(const QByteArray &lastReply, configfilecheck::Family family)
+int failedRead(const QByteArray &lastReply, ModuleFamily family)
 {
-    using configfilecheck::Family;
-    const bool other = family == Family::SinglePort ? twoporttelegram::isAccepted(lastReply)
+    const bool other = family == ModuleFamily::SinglePort ? twoporttelegram::isAccepted(lastReply)
                                                     : singleporttelegram::checkReply(lastReply).accepted();
     if (other) {
         message(tr(efusectltext::OtherFamilyReply)
-                    .arg(familyName(family == Family::SinglePort ? Family::TwoPort : Family::SinglePort),
+                    .arg(familyName(family == ModuleFamily::SinglePort ? ModuleFamily::TwoPort : ModuleFamily::SinglePort),
                          familyName(family)));
         return ExitOtherFamily;
     }
@@ -322,11 +321,11 @@ int read(const invocation::Invocation &inv, Language language)
     if (const auto status = findVariant(inv, variant))
         return *status;
     ProgressLine line;
-    const auto family = configfilecheck::familyOf(variant);
-    if (family == configfilecheck::Family::TwoPort) {
+    const auto family = familyOf(variant);
+    if (family == ModuleFamily::TwoPort) {
         TwoPortModule module;
         ConfigMachinery c(module, line, [&inv] { return inv.portDeviceName; });
-        c.protocol().setLanguage(language);
+        c.protocol().setLanguageSource([language] { return language; });
         if (!transact(c, line, true))
             return failedRead(c.configReply(), family);
         return putOut(twoportfile::contents(module.config()), configfilecheck::emptyFields(module.config()),
@@ -335,7 +334,7 @@ int read(const invocation::Invocation &inv, Language language)
     SharedState state;   // the module's variant
     SinglePortModule module(state);
     ConfigMachinery c(module, line, [&inv] { return inv.portDeviceName; });
-    c.protocol().setLanguage(language);
+    c.protocol().setLanguageSource([language] { return language; });
     module.open(variant);
     if (!transact(c, line, true))
         return failedRead(c.configReply(), family);
@@ -343,7 +342,7 @@ int read(const invocation::Invocation &inv, Language language)
                   inv.outputFile);
 }
 
-int fileRejected(const configfilecheck::Result &r, const configinput::Input &input, configfilecheck::Family family)
+int fileRejected(const configfilecheck::Result &r, const configinput::Input &input, ModuleFamily family)
 {
     using configfilecheck::Result;
     switch (r.kind) {
@@ -360,8 +359,7 @@ int fileRejected(const configfilecheck::Result &r, const configinput::Input &inp
                 + tr(efusectltext::FileIncomplete).arg(r.emptyFields.join(QStringLiteral(", "))));
         return ExitFileError;
     case Result::OtherFamily: {
-        using configfilecheck::Family;
-        const Family other = family == Family::SinglePort ? Family::TwoPort : Family::SinglePort;
+        const ModuleFamily other = family == ModuleFamily::SinglePort ? ModuleFamily::TwoPort : ModuleFamily::SinglePort;
         message(tr(efusectltext::OtherFamilyFile)
                     .arg(input.name, familyName(other), familyName(family), QStringLiteral("C%1").arg(r.errorCode)));
         return ExitOtherFamily;
@@ -387,10 +385,10 @@ int verified(const Config &written, const Config &read)
 // Loads, writes and, with --verify, reads back with the module's family.
 template <typename Module, typename Load>
 int writeWith(Module &module, ProgressLine &line, const invocation::Invocation &inv, Language language,
-              const configinput::Input &input, configfilecheck::Family family, Load load)
+              const configinput::Input &input, ModuleFamily family, Load load)
 {
     ConfigMachinery c(module, line, [&inv] { return inv.portDeviceName; });
-    c.protocol().setLanguage(language);
+    c.protocol().setLanguageSource([language] { return language; });
     const configfilecheck::Result loaded = load(module.config());
     if (!loaded.ok())
         return fileRejected(loaded, input, family);
@@ -415,8 +413,8 @@ int write(const invocation::Invocation &inv, Language language)
     if (const auto status = findVariant(inv, variant))
         return *status;
     ProgressLine line;
-    const auto family = configfilecheck::familyOf(variant);
-    if (family == configfilecheck::Family::TwoPort) {
+    const auto family = familyOf(variant);
+    if (family == ModuleFamily::TwoPort) {
         TwoPortModule module;
         return writeWith(module, line, inv, language, input, family, [&](TwoPortConfig &config) {
             return configfilecheck::loadTwoPort(input.lines, config);
@@ -443,12 +441,12 @@ int info(const invocation::Invocation &inv, Language language)
     }
     const monitorrecord::Record &r = *heard.record;
     ProgressLine line;
-    const auto family = configfilecheck::familyOf(r.variant);
+    const auto family = familyOf(r.variant);
     QString version;
-    if (family == configfilecheck::Family::TwoPort) {
+    if (family == ModuleFamily::TwoPort) {
         TwoPortModule module;
         ConfigMachinery c(module, line, [&inv] { return inv.portDeviceName; });
-        c.protocol().setLanguage(language);
+        c.protocol().setLanguageSource([language] { return language; });
         if (!transact(c, line, true))
             return failedRead(c.configReply(), family);
         version = module.versionText(c.configReply());
@@ -456,7 +454,7 @@ int info(const invocation::Invocation &inv, Language language)
         SharedState state;   // the module's variant
         SinglePortModule module(state);
         ConfigMachinery c(module, line, [&inv] { return inv.portDeviceName; });
-        c.protocol().setLanguage(language);
+        c.protocol().setLanguageSource([language] { return language; });
         module.open(r.variant);
         if (!transact(c, line, true))
             return failedRead(c.configReply(), family);
@@ -469,7 +467,7 @@ int info(const invocation::Invocation &inv, Language language)
         QJsonArray rated;
         for (int ch = 0; ch < r.channels; ++ch)
             rated.append(int(r.rated[ch]));
-        const QJsonObject object{{QStringLiteral("variant"), monitorrecord::variantName(r.variant)},
+        const QJsonObject object{{QStringLiteral("variant"), variantName(r.variant)},
                                  {QStringLiteral("type"), type},
                                  {QStringLiteral("software"), version},
                                  {QStringLiteral("rated"), rated}};
@@ -477,7 +475,7 @@ int info(const invocation::Invocation &inv, Language language)
         return ExitDone;
     }
     QString text = QStringLiteral("%1: %2 (%3)\n")
-                       .arg(tr(efusectltext::InfoVariant), monitorrecord::variantName(r.variant), type);
+                       .arg(tr(efusectltext::InfoVariant), variantName(r.variant), type);
     text += QStringLiteral("%1: %2\n").arg(tr(efusectltext::InfoSoftware), version);
     for (int ch = 0; ch < r.channels; ++ch)
         text += QStringLiteral("%1: %2 A\n").arg(tr(efusectltext::InfoRated).arg(ch + 1)).arg(r.rated[ch]);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/invocation.h"
-#include "config/language.h"
+#include "language/language.h"
 
 // The four commands of efusectl. Each returns the exit status (cli/exitstatus.h); messages
 // go to stderr, results (records, files, differences) to stdout.

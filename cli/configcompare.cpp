@@ -69,7 +69,7 @@ QList<Difference> compare(const TwoPortConfig &written, const TwoPortConfig &rea
               caption(times, read.tripTimeIndex(ch)));
     const QStringList pg = twoport::powerGoodItems();
     c.add(QStringLiteral("pgood_sel_"), caption(pg, written.powerGood), caption(pg, read.powerGood));
-    for (int port = 0; port < twoport::PortCount; ++port) {
+    for (int port = 0; port < twoport::SignalOutputCount; ++port) {
         c.events(port + 1, written.port[port].events, read.port[port].events);
         for (const quint8 mask : {twoport::LowInputVoltage, twoport::HardwareFault, twoport::InvertOutput})
             c.add(QStringLiteral("port%1_byte2_%2").arg(port + 1).arg(mask, 2, 16, QLatin1Char('0')),

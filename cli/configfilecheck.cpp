@@ -69,11 +69,6 @@ QStringList emptyFields(const TwoPortConfig &config)
     return fields;
 }
 
-Family familyOf(ModuleVariant variant)
-{
-    return variant == ModuleVariant::FourChannelTwoPort ? Family::TwoPort : Family::SinglePort;
-}
-
 Result loadSinglePort(const QString &path, ModuleVariant variant, SinglePortConfig &config)
 {
     return loadSinglePort(configfile::readLines(path), variant, config);

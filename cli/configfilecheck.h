@@ -12,10 +12,6 @@
 // write button asks for.
 namespace configfilecheck {
 
-enum class Family { SinglePort, TwoPort };
-
-Family familyOf(ModuleVariant variant);
-
 struct Result
 {
     enum Kind {

@@ -41,10 +41,9 @@ struct Check
     char wanted = 0;    // Separator: ',' or ';'
 };
 
-std::optional<Check> checkOf(configfilecheck::Family family, int code)
+std::optional<Check> checkOf(ModuleFamily family, int code)
 {
-    using configfilecheck::Family;
-    if (family == Family::SinglePort) {
+    if (family == ModuleFamily::SinglePort) {
         using namespace singleportfile;
         switch (code) {
         case Line2Separator1: return Check{Check::Separator, 2, 2, ','};
@@ -145,7 +144,7 @@ Input read(const QString &path)
     return input;
 }
 
-QString describeError(const Input &input, configfilecheck::Family family, int code)
+QString describeError(const Input &input, ModuleFamily family, int code)
 {
     const QString c = QStringLiteral("C%1").arg(code);
     if (input.problem != Problem::None)

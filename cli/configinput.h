@@ -31,7 +31,7 @@ Input read(const QString &path);
 
 // What a file rejected with the error number code of the family's dialog holds wrong, and
 // where: "in.txt: the file ends after line 2 (C14)".
-QString describeError(const Input &input, configfilecheck::Family family, int code);
+QString describeError(const Input &input, ModuleFamily family, int code);
 
 // The load stopped at invalidText, which is no hexadecimal number.
 QString describeNotHexadecimal(const Input &input, const QString &invalidText);

@@ -19,15 +19,8 @@ std::optional<QString> portDeviceName(const QString &argument)
 
 std::optional<ModuleVariant> parseVariant(const QString &text)
 {
-    const ModuleVariant all[] = {ModuleVariant::TwoChannel6A, ModuleVariant::TwoChannel10A,
-                                 ModuleVariant::FourChannelTwoPort, ModuleVariant::FourChannel10A,
-                                 ModuleVariant::FourChannel6A};
-    static const char *const names[] = {"TwoChannel6A", "TwoChannel10A", "FourChannelTwoPort",
-                                        "FourChannel10A", "FourChannel6A"};
-    for (int i = 0; i < 5; ++i) {
-        if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-            return all[i];
-    }
+    if (const auto named = variantFromName(text))
+        return named;
     QString hex = text;
     if (hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         hex = hex.mid(2);

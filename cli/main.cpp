@@ -2,7 +2,7 @@
 #include "cli/commands.h"
 #include "cli/exitstatus.h"
 #include "cli/invocation.h"
-#include "config/translation.h"
+#include "language/translation.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("efusectl"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(EFUSECTL_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FUSE_VERSION));
 
     // German texts are the source; every other locale gets the tool's English translation.
     // Qt's own texts (the option parser's errors) are English unless Qt's German is loaded.
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
         return ExitDone;
     }
     if (parsed.version) {
-        std::printf("efusectl %s\n", EFUSECTL_VERSION);
+        std::printf("efusectl %s\n", FUSE_VERSION);
         return ExitDone;
     }
     if (!parsed.invocation) {

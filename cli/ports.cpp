@@ -56,7 +56,7 @@ QByteArray report(bool json, const portdiagnosis::System &system)
 {
     QJsonArray portList;
     QString text;
-    for (int n = 1; n <= portnames::PortCount; ++n) {
+    for (int n = 1; n <= portnames::ComPortCount; ++n) {
         const portdiagnosis::Resolution r = portdiagnosis::resolve(portnames::deviceName(n), system);
         const portdiagnosis::Diagnosis d = portdiagnosis::diagnose(r.path, system);
         const QString name = QStringLiteral("COM%1").arg(n);

@@ -1,7 +1,7 @@
 #include "config/configdialog.h"
 
 #include "config/configmessages.h"
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,7 +26,7 @@ ConfigDialog::ConfigDialog(SharedState &state, SerialLine &line, ConfigModule &m
     askFileName = [](QFileDialog &dialog) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
-    setLanguage(state.language);
+    machinery_.protocol().setLanguageSource([&state] { return state.language; });
 }
 
 ConfigDialog::~ConfigDialog() = default;
@@ -58,11 +58,6 @@ void ConfigDialog::FormCreate()
     move(placement(workArea, frameGeometry().size(), designed_));
     sw_->clear();
     sw_->hide();
-}
-
-void ConfigDialog::setLanguage(Language language)
-{
-    machinery_.protocol().setLanguage(language);
 }
 
 void ConfigDialog::showOnTop()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/configmachinery.h"
-#include "config/language.h"
+#include "language/language.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -36,9 +36,6 @@ public:
     // designed place on work areas at least 910 high, else centred.
     static constexpr int CentringHeightLimit = 910;
     static QPoint placement(const QSize &workAreaSize, const QSize &outerSize, const QPoint &designed);
-
-    // Messages from now on in this language (the main window's flags).
-    void setLanguage(Language language);
 
     void Button2Click();           // write
     void Button3Click();   // factory settings

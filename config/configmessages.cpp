@@ -1,6 +1,6 @@
 #include "config/configmessages.h"
 
-#include "config/translation.h"
+#include "language/translation.h"
 
 #include <QtGlobal>
 

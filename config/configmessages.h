@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/language.h"
+#include "language/language.h"
 
 #include <QString>
 

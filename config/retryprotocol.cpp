@@ -16,14 +16,14 @@ void RetryProtocol::setAttempt(Attempt attempt)
     attempt_ = std::move(attempt);
 }
 
-void RetryProtocol::setLanguage(Language language)
+void RetryProtocol::setLanguageSource(LanguageSource source)
 {
-    language_ = language;
+    language_ = std::move(source);
 }
 
 void RetryProtocol::showMessage(ConfigMessage message, StatusColour colour)
 {
-    statusLine_.show(configMessage(message, language_), colour);
+    statusLine_.show(configMessage(message, language()), colour);
 }
 
 void RetryProtocol::startClearing()
@@ -199,7 +199,7 @@ void RetryProtocol::resetClearing()
 void RetryProtocol::reportFileLoaded(int errorCode)
 {
     if (errorCode != 0)
-        statusLine_.show(fileErrorMessage(errorCode, language_), StatusColour::Red);
+        statusLine_.show(fileErrorMessage(errorCode, language()), StatusColour::Red);
     else
         showMessage(ConfigMessage::FileReadCorrectly, StatusColour::Black);
     startClearing();

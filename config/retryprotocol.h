@@ -48,8 +48,11 @@ public:
     explicit RetryProtocol(QObject *parent = nullptr);
 
     void setAttempt(Attempt attempt);
-    void setLanguage(Language language);
-    Language language() const { return language_; }
+    // Where the language of the messages comes from, asked whenever one is written (the
+    // dialogs ask the flags' setting, the command line its locale). German until set.
+    using LanguageSource = std::function<Language()>;
+    void setLanguageSource(LanguageSource source);
+    Language language() const { return language_ ? language_() : Language::German; }
 
     bool readMode() const { return readMode_; }
     int retryCount() const { return retryCount_; }
@@ -120,7 +123,7 @@ private:
     };
 
     Attempt attempt_;
-    Language language_ = Language::German;
+    LanguageSource language_;
     bool readMode_ = false;
     quint16 retryCount_ = 0;
     State state_ = State::Idle;

@@ -1,8 +1,7 @@
-#include "connection.h"
+#include "connection/connection.h"
 #include "ui_connection.h"
 
-#include "config/fieldaccessibility.h"
-#include "app/form1.h"
+#include "access/fieldaccessibility.h"
 #include "link/monitorport.h"
 #include "link/portdiagnosis.h"
 #include "link/portnames.h"
@@ -30,17 +29,15 @@ QSettings settings()
 
 } // namespace
 
-TConnection::TConnection(TForm1 &mainWindow, SerialLine &line, QWidget *parent)
+TConnection::TConnection(Site site, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui(new Ui::TConnection)
-    , mainWindow_(mainWindow)
-    , line_(line)
-    , status_(line)
+    , site_(std::move(site))
+    , status_(site_.line)
 {
     ui->setupUi(this);
-    // Below the main window, which sits at the top of the screen, so that it hides none of it.
-    move(mainWindow_.frameGeometry().left(), mainWindow_.frameGeometry().bottom() + 1);
-    for (int n = 1; n <= portnames::PortCount; ++n)
+    move(site_.place);
+    for (int n = 1; n <= portnames::ComPortCount; ++n)
         ui->assignComName->addItem(QStringLiteral("COM%1").arg(n));
     fillPortChoice();
     // The lists are heard by the captions beside them, not by their values.
@@ -53,9 +50,9 @@ TConnection::TConnection(TForm1 &mainWindow, SerialLine &line, QWidget *parent)
     // Kept between runs; off until the user turns it on.
     const bool automatic = settings().value(settingsKey(), false).toBool();
     ui->autoReconnect->setChecked(automatic);
-    mainWindow_.monitorPort().setAutoReconnect(automatic);
+    site_.port.setAutoReconnect(automatic);
     connect(ui->autoReconnect, &QCheckBox::toggled, this, [this](bool on) {
-        mainWindow_.monitorPort().setAutoReconnect(on);
+        site_.port.setAutoReconnect(on);
         QSettings s = settings();
         s.setValue(settingsKey(), on);
     });
@@ -63,11 +60,11 @@ TConnection::TConnection(TForm1 &mainWindow, SerialLine &line, QWidget *parent)
     refreshTimer_.setInterval(500);
     connect(&refreshTimer_, &QTimer::timeout, this, &TConnection::refresh);
     // A vanished or reopened port shows at once.
-    connect(&line_, &SerialLine::lost, this, [this] {
+    connect(&site_.line, &SerialLine::lost, this, [this] {
         if (isVisible())
             refresh();
     });
-    connect(&line_, &SerialLine::opened, this, [this] {
+    connect(&site_.line, &SerialLine::opened, this, [this] {
         if (isVisible())
             refresh();
     });
@@ -95,7 +92,7 @@ void TConnection::nameForScreenReaders()
 
 bool TConnection::handedOver() const
 {
-    return !mainWindow_.isEnabled();
+    return site_.handedOver();
 }
 
 void TConnection::setValue(QLabel *value, QLabel *caption, const QString &text)
@@ -130,8 +127,8 @@ void TConnection::refresh()
     for (QWidget *w : {static_cast<QWidget *>(ui->useButton), static_cast<QWidget *>(ui->reconnectButton)})
         w->setEnabled(!handed);
 
-    const MonitorPort &port = mainWindow_.monitorPort();
-    const QString deviceName = port.portOpened ? port.deviceName() : QString();
+    const MonitorPort &port = site_.port;
+    const QString deviceName = port.portOpened() ? port.deviceName() : QString();
     setValue(ui->portValue, ui->portCaption, deviceName.isEmpty() ? tr("noch keiner") : shownName(deviceName));
 
     QString resolution, adapter;
@@ -201,7 +198,7 @@ void TConnection::fillPortChoice()
     // COM names, then the adapters by their stable names; what is typed stays.
     const QString typed = ui->portChoice->currentText();
     QStringList items;
-    for (int n = 1; n <= portnames::PortCount; ++n)
+    for (int n = 1; n <= portnames::ComPortCount; ++n)
         items << QStringLiteral("COM%1").arg(n);
     for (int i = 0; i < ui->adapterList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = ui->adapterList->topLevelItem(i);
@@ -227,11 +224,11 @@ void TConnection::useClick()
         ui->useResult->setText(tr("„%1“ ist kein Port: COM1 bis COM20 oder ein Gerätepfad.").arg(text));
         return;
     }
-    MonitorPort &port = mainWindow_.monitorPort();
-    if (port.portOpened && port.deviceName() == name)
+    MonitorPort &port = site_.port;
+    if (port.portOpened() && port.deviceName() == name)
         port.requestReopen();
     else
-        mainWindow_.selectPort(name);
+        site_.selectPort(name);
     ui->useResult->setText(tr("%1 wird verwendet.").arg(shownName(name)));
 }
 
@@ -239,7 +236,7 @@ void TConnection::reconnectClick()
 {
     if (handedOver())
         return;
-    mainWindow_.monitorPort().requestReopen();
+    site_.port.requestReopen();
     ui->useResult->setText(tr("Der Port wird neu geöffnet."));
 }
 
@@ -285,8 +282,8 @@ void TConnection::changeEvent(QEvent *event)
 void TConnection::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const MonitorPort &port = mainWindow_.monitorPort();
-    if (ui->portChoice->currentText().isEmpty() && port.portOpened)
+    const MonitorPort &port = site_.port;
+    if (ui->portChoice->currentText().isEmpty() && port.portOpened())
         ui->portChoice->setEditText(shownName(port.deviceName()));
     refreshes_ = 0;
     refresh();

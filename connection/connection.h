@@ -2,12 +2,13 @@
 
 #include "link/connectionstatus.h"
 
+#include <QPoint>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class MonitorPort;
 class SerialLine;
-class TForm1;
 
 namespace Ui { class TConnection; }
 
@@ -20,8 +21,17 @@ class TConnection : public QWidget
     Q_OBJECT
 
 public:
-    // line is the main window's port.
-    TConnection(TForm1 &mainWindow, SerialLine &line, QWidget *parent = nullptr);
+    // What the window works with, given by whoever builds the windows.
+    struct Site
+    {
+        MonitorPort &port;                                  // the main window's live port
+        SerialLine &line;                                   // the line that port reads
+        std::function<void(const QString &)> selectPort;    // as the main window's port list would
+        std::function<bool()> handedOver;                   // a configuration dialog has the port
+        QPoint place;                                       // where the window appears
+    };
+
+    explicit TConnection(Site site, QWidget *parent = nullptr);
     ~TConnection() override;
 
     // "Verwenden": the port typed or picked in the drop-down list becomes the live one.
@@ -54,8 +64,7 @@ private:
     void setValue(class QLabel *value, class QLabel *caption, const QString &text);
 
     Ui::TConnection *ui;
-    TForm1 &mainWindow_;
-    SerialLine &line_;
+    Site site_;
     ConnectionStatus status_;
     portdiagnosis::System system_;
     portdiagnosis::AdapterList adapters_;   // as last listed

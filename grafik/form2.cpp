@@ -1,7 +1,7 @@
-#include "form2.h"
+#include "grafik/form2.h"
 #include "ui_form2.h"
 
-#include "svgpicture.h"
+#include "grafik/svgpicture.h"
 
 #include <QScreen>
 

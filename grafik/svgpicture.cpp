@@ -1,4 +1,4 @@
-#include "svgpicture.h"
+#include "grafik/svgpicture.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "info.h"
+#include "information/info.h"
 #include "ui_info.h"
 
 #include "grafik/svgpicture.h"

@@ -1,7 +1,7 @@
-#include "connectionstatus.h"
+#include "link/connectionstatus.h"
 
-#include "serialline.h"
-#include "statustelegram.h"
+#include "link/serialline.h"
+#include "link/statustelegram.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "portdiagnosis.h"
-#include "telegramassembler.h"
+#include "link/portdiagnosis.h"
+#include "link/telegramassembler.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

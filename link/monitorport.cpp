@@ -1,7 +1,7 @@
-#include "monitorport.h"
+#include "link/monitorport.h"
 
-#include "portnames.h"
-#include "serialline.h"
+#include "link/portnames.h"
+#include "link/serialline.h"
 
 #include <QFile>
 
@@ -24,9 +24,9 @@ bool MonitorPort::receiving() const
 
 void MonitorPort::oeffnecom()
 {
-    if (!portOpened) {
+    if (!portOpened_) {
         portDeviceName_ = portnames::deviceName(1);
-        openPortNumber = 1;
+        openPortNumber_ = 1;
     }
     line_.open(portDeviceName_);
 }
@@ -64,7 +64,7 @@ void MonitorPort::reopen()
 
 // Whether the device behind portDeviceName is there and is not the one the last attempt
 // found (a replugged adapter, a restarted simulator's new link), or the last attempt is
-// over 2 s old. A few stat() calls: nothing measurable while it waits.
+// RetryUnchangedMs old. A few stat() calls: nothing measurable while it waits.
 bool MonitorPort::deviceAppeared()
 {
     const QString path = portnames::systemPath(portDeviceName_);
@@ -87,20 +87,26 @@ bool MonitorPort::deviceAppeared()
     lastIdentity_ = identity;
     if (identity.isEmpty())
         return false;
-    return changed || !sinceAttempt_.isValid() || sinceAttempt_.elapsed() >= 2000;
+    return changed || !sinceAttempt_.isValid() || sinceAttempt_.elapsed() >= RetryUnchangedMs;
 }
 
-void MonitorPort::tick(int selectedIndex)
+void MonitorPort::setListSelection(int index)
 {
-    if (!portOpened) {
+    listIndex_ = index;
+}
+
+void MonitorPort::tick()
+{
+    const int selectedIndex = listIndex_;
+    if (!portOpened_) {
         // The open below still sees portOpened false and takes COM1; the selection
         // check corrects it within this same tick.
         if (selectedIndex >= 0) {
             portDeviceName_ = portnames::deviceName(selectedIndex + 1);
-            openPortNumber = quint8(selectedIndex + 1);
+            openPortNumber_ = quint8(selectedIndex + 1);
         }
         oeffnecom();
-        portOpened = true;
+        portOpened_ = true;
     }
 
     if (chosenListIndex_ == -2)
@@ -111,17 +117,17 @@ void MonitorPort::tick(int selectedIndex)
     if (!chosen_.isEmpty()) {
         if (portDeviceName_ != chosen_) {
             portDeviceName_ = chosen_;
-            openPortNumber = quint8(portnames::portNumber(chosen_));
-            selectedPortNumber = openPortNumber;
+            openPortNumber_ = quint8(portnames::portNumber(chosen_));
+            selectedPortNumber_ = openPortNumber_;
             reopen();
             reopenRequested_ = false;
         }
     } else {
         if (selectedIndex >= 0)
-            selectedPortNumber = quint8(selectedIndex + 1);
-        if (selectedPortNumber != 0 && selectedPortNumber != openPortNumber) {
-            portDeviceName_ = portnames::deviceName(selectedPortNumber);
-            openPortNumber = selectedPortNumber;
+            selectedPortNumber_ = quint8(selectedIndex + 1);
+        if (selectedPortNumber_ != 0 && selectedPortNumber_ != openPortNumber_) {
+            portDeviceName_ = portnames::deviceName(selectedPortNumber_);
+            openPortNumber_ = selectedPortNumber_;
             reopen();
             reopenRequested_ = false;
         }

@@ -26,9 +26,12 @@ public:
     // Also drops a read in flight: its bytes are never delivered.
     void schliessecom();
 
-    // One tick of the 50 ms timer: first open, selection check, read started.
-    // selectedIndex is the item selected in the port list, -1 for none.
-    void tick(int selectedIndex);
+    // The item selected in the main window's port list (COM1 is 0), -1 for none; the list
+    // tells every change.
+    void setListSelection(int index);
+
+    // One tick of the main window's timer: first open, selection check, read started.
+    void tick();
 
     // A port chosen by name ("\\.\COMn" or a device path) outside the port list: from the
     // next tick on it is the selected port, until the list's selection changes. An empty
@@ -47,9 +50,11 @@ public:
     // The tick's read is in flight and bytes have come for it.
     bool receiving() const;
 
-    quint8 openPortNumber = 0;
-    quint8 selectedPortNumber = 0;
-    bool portOpened = false;
+    // The COM number of the open port and of the selection (0 for a device path), and
+    // whether the first tick has opened a port.
+    quint8 openPortNumber() const { return openPortNumber_; }
+    quint8 selectedPortNumber() const { return selectedPortNumber_; }
+    bool portOpened() const { return portOpened_; }
 
 signals:
     // The bytes of a tick's read, in order of arrival (possibly none).
@@ -60,6 +65,10 @@ private:
     bool deviceAppeared();
 
     SerialLine &line_;
+    quint8 openPortNumber_ = 0;
+    quint8 selectedPortNumber_ = 0;
+    bool portOpened_ = false;
+    int listIndex_ = -1;
     QString portDeviceName_;
     QString chosen_;
     int chosenListIndex_ = -2;   // the list's selection when chosen_ was set; -2 not yet seen
@@ -68,6 +77,9 @@ private:
     bool autoReconnect_ = false;
     QString lastIdentity_;        // of the device at the last open attempt
     QElapsedTimer sinceAttempt_;
+    // While waiting for the device: looked for five times a second, and opened again
+    // every 2 s even when it seems unchanged.
     static constexpr int LookMs = 200;
+    static constexpr int RetryUnchangedMs = 2000;
     QElapsedTimer sinceLook_;
 };

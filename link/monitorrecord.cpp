@@ -85,7 +85,7 @@ std::optional<Record> fromFrame(const QByteArray &frame, const QDateTime &time)
     Record r;
     r.time = time;
     r.variant = decoded.variant;
-    r.channels = isFourChannel(decoded.variant) ? 4 : 2;
+    r.channels = channelCount(decoded.variant);
     for (int ch = 0; ch < ChannelCount; ++ch) {
         r.current[ch] = word(frame, 4 + 2 * ch);
         r.maxCurrent[ch] = word(frame, 12 + 2 * ch);
@@ -98,18 +98,6 @@ std::optional<Record> fromFrame(const QByteArray &frame, const QDateTime &time)
     for (int lamp = 0; lamp < LampCount; ++lamp)
         r.lamps[lamp] = decoded.lamps[lamp];
     return r;
-}
-
-QString variantName(ModuleVariant variant)
-{
-    switch (variant) {
-    case ModuleVariant::TwoChannel6A: return QStringLiteral("TwoChannel6A");
-    case ModuleVariant::TwoChannel10A: return QStringLiteral("TwoChannel10A");
-    case ModuleVariant::FourChannelTwoPort: return QStringLiteral("FourChannelTwoPort");
-    case ModuleVariant::FourChannel10A: return QStringLiteral("FourChannel10A");
-    case ModuleVariant::FourChannel6A: return QStringLiteral("FourChannel6A");
-    }
-    return QString();
 }
 
 QStringList columnNames()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulevariant.h"
+#include "link/modulevariant.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,9 +33,6 @@ struct Record
 // The record of a frame that the status decoder accepts (length, type byte, check byte),
 // or nothing for a frame it drops.
 std::optional<Record> fromFrame(const QByteArray &frame, const QDateTime &time);
-
-// "TwoChannel6A", "FourChannelTwoPort", ...
-QString variantName(ModuleVariant variant);
 
 // The column names, the same in both formats: time, variant, i1..i4, i1_max..i4_max, uin,
 // uin_min, i1_endwert..i4_endwert, then the lamps by their names mb1_1..mb1_8, mb2, mb2_2.

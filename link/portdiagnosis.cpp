@@ -1,6 +1,6 @@
-#include "portdiagnosis.h"
+#include "link/portdiagnosis.h"
 
-#include "portnames.h"
+#include "link/portnames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -325,7 +325,7 @@ QString comNameOf(const QString &device, const System &system)
     const QString real = QFileInfo(device).canonicalFilePath();
     if (real.isEmpty())
         return {};
-    for (int n = 1; n <= portnames::PortCount; ++n) {
+    for (int n = 1; n <= portnames::ComPortCount; ++n) {
         if (resolve(portnames::deviceName(n), system).device == real)
             return QStringLiteral("COM%1").arg(n);
     }

@@ -1,4 +1,4 @@
-#include "portnames.h"
+#include "link/portnames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,7 +29,7 @@ QString deviceNameFromText(const QString &text)
     const QRegularExpressionMatch m = com.match(text);
     if (m.hasMatch()) {
         const int n = m.captured(1).toInt();
-        return n <= PortCount ? deviceName(n) : QString();
+        return n <= ComPortCount ? deviceName(n) : QString();
     }
     return text.contains(QLatin1Char('/')) ? text : QString();
 }

@@ -6,7 +6,7 @@
 // between the windows is the Windows device-namespace form "\\.\COMn".
 namespace portnames {
 
-constexpr int PortCount = 20;
+constexpr int ComPortCount = 20;
 
 // "\\.\COMn" for port number n (1..20).
 QString deviceName(int number);

@@ -1,4 +1,4 @@
-#include "recordfile.h"
+#include "link/recordfile.h"
 
 bool RecordFile::open(const QString &path)
 {

@@ -1,6 +1,6 @@
-#include "serialline.h"
+#include "link/serialline.h"
 
-#include "portnames.h"
+#include "link/portnames.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portdiagnosis.h"
+#include "link/portdiagnosis.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "statushistory.h"
+#include "link/statushistory.h"
 
 #include <algorithm>
 
@@ -20,14 +20,16 @@ struct StatusHistory::Summary
 
 namespace {
 
-constexpr std::array<ModuleVariant, 5> Variants = {
-    ModuleVariant::TwoChannel6A, ModuleVariant::TwoChannel10A, ModuleVariant::FourChannelTwoPort,
-    ModuleVariant::FourChannel10A, ModuleVariant::FourChannel6A,
-};
-
+// A variant is packed as its place in the table of variants.
 int variantIndex(ModuleVariant v)
 {
-    return int(std::find(Variants.begin(), Variants.end(), v) - Variants.begin());
+    return int(std::find_if(AllVariants.begin(), AllVariants.end(), [v](const VariantFacts &f) { return f.variant == v; })
+               - AllVariants.begin());
+}
+
+ModuleVariant variantAt(quint16 lampsAndVariant)
+{
+    return AllVariants[size_t(lampsAndVariant >> 10)].variant;
 }
 
 // Where each series sits in Packed::values.
@@ -45,7 +47,7 @@ const StatusHistory::Packed &StatusHistory::at(qint64 index) const
 
 bool StatusHistory::fourChannel(qint64 index) const
 {
-    return isFourChannel(Variants[size_t(at(index).lampsAndVariant >> 10)]);
+    return isFourChannel(variantAt(at(index).lampsAndVariant));
 }
 
 void StatusHistory::append(const monitorrecord::Record &r)
@@ -130,8 +132,8 @@ monitorrecord::Record StatusHistory::record(qint64 index) const
     const Packed &p = at(index);
     monitorrecord::Record r;
     r.time = QDateTime::fromMSecsSinceEpoch(timeMs(index));
-    r.variant = Variants[size_t(p.lampsAndVariant >> 10)];
-    r.channels = isFourChannel(r.variant) ? 4 : 2;
+    r.variant = variantAt(p.lampsAndVariant);
+    r.channels = channelCount(r.variant);
     for (int ch = 0; ch < monitorrecord::ChannelCount; ++ch) {
         r.current[size_t(ch)] = p.values[size_t(ch)];
         r.maxCurrent[size_t(ch)] = p.values[size_t(4 + ch)];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitorrecord.h"
+#include "link/monitorrecord.h"
 
 #include <QtGlobal>
 #include <array>

@@ -1,6 +1,6 @@
-#include "statustelegram.h"
+#include "link/statustelegram.h"
 
-#include "frame.h"
+#include "link/frame.h"
 
 namespace status {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulevariant.h"
+#include "link/modulevariant.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "telegramassembler.h"
+#include "link/telegramassembler.h"
 
-#include "frame.h"
-#include "modulevariant.h"
+#include "link/frame.h"
+#include "link/modulevariant.h"
 
 #include <utility>
 

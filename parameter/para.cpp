@@ -1,7 +1,7 @@
 #include "parameter/para.h"
 #include "ui_para.h"
 
-#include "config/fieldaccessibility.h"
+#include "access/fieldaccessibility.h"
 
 #include <QMouseEvent>
 
@@ -158,7 +158,7 @@ void Tpara::wireUserEdits()
         onUserToggle(control, [&config, port, byte, mask] { return config.box(port, byte, mask); },
                      [&config, port, byte, mask](bool checked) { config.setBox(port, byte, mask, checked); });
     };
-    for (int p = 0; p < twoport::PortCount; ++p) {
+    for (int p = 0; p < twoport::SignalOutputCount; ++p) {
         for (int bit = 0; bit < 8; ++bit)
             box(eventBoxes_[p][bit], p, 1, quint8(1u << bit));
         for (size_t f = 0; f < FlagBits.size(); ++f)
@@ -190,7 +190,7 @@ void Tpara::showConfig()
             times->setCurrentIndex(config.tripTime[c]);
         }
         ui->pgood_sel_->setCurrentIndex(config.powerGood);
-        for (int p = 0; p < twoport::PortCount; ++p) {
+        for (int p = 0; p < twoport::SignalOutputCount; ++p) {
             for (int bit = 0; bit < 8; ++bit)
                 eventBoxes_[p][bit]->setChecked(config.box(p, 1, quint8(1u << bit)));
             flagBoxes_[p][0]->setChecked(config.box(p, 2, twoport::LowInputVoltage));

@@ -98,7 +98,7 @@ void TwoPortConfig::chooseCurrent(int channel, int item)
 
 bool TwoPortConfig::box(int p, int byte, quint8 bit) const
 {
-    if (p < 0 || p >= PortCount)
+    if (p < 0 || p >= SignalOutputCount)
         return false;
     if (byte == 1)
         return (port[p].events & bit) != 0;
@@ -109,7 +109,7 @@ bool TwoPortConfig::box(int p, int byte, quint8 bit) const
 
 void TwoPortConfig::setBox(int p, int byte, quint8 bit, bool checked)
 {
-    if (p < 0 || p >= PortCount)
+    if (p < 0 || p >= SignalOutputCount)
         return;
     if (byte == 1)
         port[p].events = withBit(port[p].events, bit, checked);

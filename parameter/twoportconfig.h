@@ -19,7 +19,7 @@ namespace twoport {
 // ChannelCount, NoSelection, the power-good list and the channel events.
 using namespace configlists;
 
-constexpr int PortCount = 2;
+constexpr int SignalOutputCount = 2;
 
 // "OFF", "1" .. "8": the item index is the currentLimitCode.
 constexpr int CurrentItemCount = 9;
@@ -85,7 +85,7 @@ struct TwoPortConfig : PowerGoodList {
     // Selected item of k1_time .. k4_time: the tripTimeIndex.
     std::array<int, twoport::ChannelCount> tripTime{
         twoport::NoSelection, twoport::NoSelection, twoport::NoSelection, twoport::NoSelection};
-    std::array<twoport::SignalOutput, twoport::PortCount> port;   // "Port 1", "Port 2"
+    std::array<twoport::SignalOutput, twoport::SignalOutputCount> port;   // "Port 1", "Port 2"
     bool loeschen = false;                          // release tripped channels
     bool programmieren = false;                     // programming allowed
 

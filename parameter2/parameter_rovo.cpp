@@ -1,7 +1,7 @@
 #include "parameter2/parameter_rovo.h"
 #include "ui_parameter_rovo.h"
 
-#include "config/fieldaccessibility.h"
+#include "access/fieldaccessibility.h"
 #include "grafik/svgpicture.h"
 
 #include <QLineEdit>

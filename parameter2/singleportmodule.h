@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/familymodule.h"
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "link/modulevariant.h"
 #include "parameter2/singleportconfig.h"
 #include "parameter2/singleportfile.h"

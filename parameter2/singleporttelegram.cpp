@@ -61,7 +61,7 @@ ReplyCheck checkReply(const QByteArray &reply)
         return check;
     }
     const auto variant = variantFromTypeByte(byteAt(reply, 1));
-    if (!variant || *variant == ModuleVariant::FourChannelTwoPort) {
+    if (!variant || familyOf(*variant) != ModuleFamily::SinglePort) {
         check.verdict = ReplyVerdict::WrongType;
         return check;
     }

@@ -1,4 +1,4 @@
-#include "recording.h"
+#include "trend/recording.h"
 
 #include <QAction>
 #include <QDir>

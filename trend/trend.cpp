@@ -1,7 +1,7 @@
-#include "trend.h"
+#include "trend/trend.h"
 #include "ui_trend.h"
 
-#include "config/fieldaccessibility.h"
+#include "access/fieldaccessibility.h"
 #include "link/recordfile.h"
 #include "link/statustelegram.h"
 

@@ -1,7 +1,7 @@
 // What a screen reader finds in the windows, read through Qt's accessibility interfaces:
 // lamps named by caption and state, values by row and column, the flags as buttons, the
 // "!" markers with their fields, in both languages and after a module swap.
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/fuseapplication.h"
 #include "app/form1.h"
 #include "app/mainwindowaccessibility.h"

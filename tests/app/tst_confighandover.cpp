@@ -1,6 +1,6 @@
 // The main window's configuration button and the hand-back when the dialog closes,
 // with scripted lines on both sides.
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/form1.h"
 #include "app/fuseapplication.h"
 #include "support/fakeline.h"

@@ -1,4 +1,4 @@
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/form1.h"
 #include "app/fuseapplication.h"
 #include "grafik/form2.h"
@@ -109,7 +109,7 @@ void tst_Form1::infoMenu()
     ctl<QLabel>(app.Info.get(), "StaticText1")->setText(QStringLiteral("something else"));
     ctl<QAction>(app.Form1.get(), "info1")->trigger();
     QVERIFY(app.Info->isVisible());
-    QCOMPARE(ctl<QLabel>(app.Info.get(), "StaticText1")->text(), QStringLiteral("Version 1.2.2"));
+    QCOMPARE(ctl<QLabel>(app.Info.get(), "StaticText1")->text(), QStringLiteral("Version " FUSE_VERSION));
     QVERIFY(!app.Info->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(app.Form1->isEnabled());   // not modal: the main window stays usable
     QVERIFY(!ctl<QLabel>(app.Info.get(), "pellix_logo1")->isVisible());
@@ -118,7 +118,7 @@ void tst_Form1::infoMenu()
     app.Info->close();
     ctl<QLabel>(app.Info.get(), "StaticText1")->clear();
     app.Form1->info1Click();
-    QCOMPARE(ctl<QLabel>(app.Info.get(), "StaticText1")->text(), QStringLiteral("Version 1.2.2"));
+    QCOMPARE(ctl<QLabel>(app.Info.get(), "StaticText1")->text(), QStringLiteral("Version " FUSE_VERSION));
 }
 
 void tst_Form1::tripCharacteristicFromDialog()

@@ -6,7 +6,7 @@
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
 
-#include "config/translation.h"
+#include "language/translation.h"
 #include "support/sampletelegrams.h"
 #include "support/windowcontrols.h"
 #include <QFileDialog>

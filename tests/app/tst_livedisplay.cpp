@@ -1,5 +1,5 @@
 // The main window fed by the module simulator through the real serial port.
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/form1.h"
 #include "link/serialline.h"
 #include "support/sampletelegrams.h"

@@ -1,6 +1,6 @@
 // Two faults of the windows: a disabled main window (a configuration dialog is open) must
 // ignore its flags, and closing the main window must end the program whatever else is open.
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/form1.h"
 #include "app/fuseapplication.h"
 #include "grafik/form2.h"

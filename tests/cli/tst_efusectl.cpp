@@ -442,7 +442,7 @@ void tst_Efusectl::versionOfEveryProgram()
     p.start(program, {"--version"});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardOutput(), (name + " " + PROJECT_VERSION + "\n").toUtf8());
+    QCOMPARE(p.readAllStandardOutput(), (name + " " + FUSE_VERSION + "\n").toUtf8());
 }
 
 void tst_Efusectl::helpNamesTheProgramAsCalled()

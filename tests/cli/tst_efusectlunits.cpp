@@ -5,7 +5,7 @@
 #include "cli/configinput.h"
 #include "cli/invocation.h"
 #include "link/monitorrecord.h"
-#include "config/translation.h"
+#include "language/translation.h"
 #include "parameter/twoportfile.h"
 #include "parameter2/singleportfile.h"
 #include "support/hexbytes.h"
@@ -409,7 +409,7 @@ void tst_EfusectlUnits::fileCheck()
     QVERIFY(!path.isEmpty());
     const ModuleVariant v = *variantFromTypeByte(quint8(variant));
     Result r;
-    if (configfilecheck::familyOf(v) == configfilecheck::Family::TwoPort) {
+    if (familyOf(v) == ModuleFamily::TwoPort) {
         TwoPortConfig c;
         r = configfilecheck::loadTwoPort(path, c);
         if (r.ok())
@@ -489,9 +489,9 @@ void tst_EfusectlUnits::fileErrorInWords()
     // A FIFO without a writer would block an open for reading here, and fail the time-out.
     const configinput::Input input = configinput::read(path);
     const ModuleVariant v = *variantFromTypeByte(quint8(variant));
-    const configfilecheck::Family family = configfilecheck::familyOf(v);
+    const ModuleFamily family = familyOf(v);
     Result r;
-    if (family == configfilecheck::Family::TwoPort) {
+    if (family == ModuleFamily::TwoPort) {
         TwoPortConfig c;
         r = configfilecheck::loadTwoPort(input.lines, c);
     } else {

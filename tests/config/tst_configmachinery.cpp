@@ -104,6 +104,7 @@ private:
     FakeLine *line_ = nullptr;
     FakeModule *module_ = nullptr;
     ConfigMachinery *machinery_ = nullptr;
+    Language language_ = Language::German;   // what the protocol is told when it asks
 };
 
 void tst_ConfigMachinery::init()
@@ -111,6 +112,8 @@ void tst_ConfigMachinery::init()
     line_ = new FakeLine;
     module_ = new FakeModule;
     machinery_ = new ConfigMachinery(*module_, *line_, [] { return Port; });
+    language_ = Language::German;
+    machinery_->protocol().setLanguageSource([this] { return language_; });
 }
 
 void tst_ConfigMachinery::cleanup()
@@ -132,7 +135,7 @@ void tst_ConfigMachinery::readAccepted()
 {
     QFETCH(Language, language);
     QFETCH(QString, success);
-    machinery_->protocol().setLanguage(language);
+    language_ = language;
     machinery_->protocol().statusLine().setVersionText(QStringLiteral("SW: 9.99"));
     line_->replies << module_->acceptedReply;
     machinery_->read();
@@ -231,7 +234,7 @@ void tst_ConfigMachinery::writeRefused()
 {
     QFETCH(Language, language);
     QFETCH(QString, refusal);
-    machinery_->protocol().setLanguage(language);
+    language_ = language;
     module_->complete = false;
     machinery_->write();
     settle(machinery_->protocol());
@@ -333,7 +336,7 @@ void tst_ConfigMachinery::saveTo()
     QFETCH(bool, succeeds);
     QFETCH(Language, language);
     QFETCH(QString, status);
-    machinery_->protocol().setLanguage(language);
+    language_ = language;
     module_->saveSucceeds = succeeds;
     QVERIFY(machinery_->prepareSave());
     QCOMPARE(machinery_->saveTo(QStringLiteral("/some/where.txt")), succeeds);
@@ -366,7 +369,7 @@ void tst_ConfigMachinery::loadFrom()
     QFETCH(int, errorCode);
     QFETCH(Language, language);
     QFETCH(QString, status);
-    machinery_->protocol().setLanguage(language);
+    language_ = language;
     module_->complete = false;
     machinery_->write();
     settle(machinery_->protocol());   // refused: markers shown

@@ -74,6 +74,7 @@ private slots:
 private:
     RetryProtocol *protocol_ = nullptr;
     FakeAttempt *fake_ = nullptr;
+    Language language_ = Language::German;   // what the protocol is told when it asks
 };
 
 void tst_RetryProtocol::init()
@@ -82,6 +83,8 @@ void tst_RetryProtocol::init()
     fake_ = new FakeAttempt;
     fake_->protocol = protocol_;
     protocol_->setAttempt([f = fake_](bool readMode) { (*f)(readMode); });
+    language_ = Language::German;
+    protocol_->setLanguageSource([this] { return language_; });
 }
 
 void tst_RetryProtocol::cleanup()
@@ -117,7 +120,7 @@ void tst_RetryProtocol::failureAfterTwelveRetries()
     QFETCH(bool, readMode);
     QFETCH(Language, language);
     QFETCH(QString, text);
-    protocol_->setLanguage(language);
+    language_ = language;
     QSignalSpy finished(protocol_, &RetryProtocol::transactionFinished);
 
     readMode ? protocol_->startRead() : protocol_->startWrite();
@@ -163,7 +166,7 @@ void tst_RetryProtocol::successEndsTheSeries()
     QFETCH(int, failuresFirst);
     QFETCH(Language, language);
     QFETCH(QString, text);
-    protocol_->setLanguage(language);
+    language_ = language;
     for (int i = 0; i < failuresFirst; ++i)
         fake_->script << Outcome::Failure;
     fake_->script << Outcome::Success;
@@ -210,7 +213,7 @@ void tst_RetryProtocol::refusal()
     QFETCH(bool, duringSeries);
     QFETCH(Language, language);
     QFETCH(QString, text);
-    protocol_->setLanguage(language);
+    language_ = language;
     if (duringSeries) {
         fake_->script << Outcome::Failure << Outcome::Refused;
         protocol_->startWrite();
@@ -348,12 +351,12 @@ void tst_RetryProtocol::languageOfLaterMessages()
     protocol_->startRead();
     QCOMPARE(protocol_->statusLine().text(), SuccessDe);
     // A text already shown stays; the next one is English.
-    protocol_->setLanguage(Language::English);
+    language_ = Language::English;
     QCOMPARE(protocol_->statusLine().text(), SuccessDe);
     fake_->script << Outcome::Refused;
     protocol_->startWrite();
     QCOMPARE(protocol_->statusLine().text(), RefusalEn);
-    protocol_->setLanguage(Language::German);
+    language_ = Language::German;
     protocol_->showMessage(ConfigMessage::FileReadCorrectly, Colour::Black);
     QCOMPARE(protocol_->statusLine().text(), QStringLiteral("Datei korrekt eingelesen"));
 }

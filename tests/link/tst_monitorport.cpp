@@ -4,6 +4,14 @@
 #include <QtTest>
 
 
+// One tick with the port list showing index (-1: nothing selected), as the main window's list
+// tells the port of each change.
+static void tickWith(MonitorPort &port, int index)
+{
+    port.setListSelection(index);
+    port.tick();
+}
+
 class tst_MonitorPort : public QObject
 {
     Q_OBJECT
@@ -54,10 +62,10 @@ void tst_MonitorPort::ticks()
     FakeLine line;
     MonitorPort port(line);
     for (int index : selections)
-        port.tick(index);
+        tickWith(port, index);
     QCOMPARE(line.calls, calls);
     QCOMPARE(port.deviceName(), deviceName);
-    QVERIFY(port.portOpened);
+    QVERIFY(port.portOpened());
 }
 
 void tst_MonitorPort::reopenAfterConfiguration()
@@ -66,13 +74,13 @@ void tst_MonitorPort::reopenAfterConfiguration()
     // there is no fall-back to COM1 once a port has been opened.
     FakeLine line;
     MonitorPort port(line);
-    port.tick(6);
+    tickWith(port, 6);
     port.schliessecom();
     port.oeffnecom();
-    port.tick(6);
+    tickWith(port, 6);
     QCOMPARE(line.calls, (QStringList{"open \\\\.\\COM1", "close", "open \\\\.\\COM7", Read,
                                       "close", "open \\\\.\\COM7", Read}));
-    QCOMPARE(port.openPortNumber, quint8(7));
+    QCOMPARE(port.openPortNumber(), quint8(7));
 }
 
 void tst_MonitorPort::readBytesArriveLater()
@@ -81,7 +89,7 @@ void tst_MonitorPort::readBytesArriveLater()
     line.replies = {QByteArray("\xE4\x17", 2)};
     MonitorPort port(line);
     QSignalSpy received(&port, &MonitorPort::received);
-    port.tick(0);
+    tickWith(port, 0);
     QVERIFY(received.isEmpty());   // the tick only starts the read
     QVERIFY(received.wait(1000));
     QCOMPARE(received.first().first().toByteArray(), QByteArray("\xE4\x17", 2));
@@ -94,7 +102,7 @@ void tst_MonitorPort::closingDropsTheReadInFlight()
     line.holdReads = true;
     MonitorPort port(line);
     QSignalSpy received(&port, &MonitorPort::received);
-    port.tick(0);
+    tickWith(port, 0);
     QVERIFY(line.readInFlight());
     port.schliessecom();
     line.completeRead("late");
@@ -142,7 +150,7 @@ void tst_MonitorPort::chosenPort()
         else if (step == "reopen")
             port.requestReopen();
         else
-            port.tick(step.toInt());
+            tickWith(port, step.toInt());
     }
     QCOMPARE(line.calls, calls);
     QCOMPARE(port.deviceName(), deviceName);
@@ -166,9 +174,9 @@ void tst_MonitorPort::reconnectAutomatically()
     MonitorPort port(line);
     port.setAutoReconnect(automatic);
     port.choose(device);
-    port.tick(0);
-    port.tick(0);
-    port.tick(0);
+    tickWith(port, 0);
+    tickWith(port, 0);
+    tickWith(port, 0);
     const QStringList absent{"open \\\\.\\COM1", "close", "open " + device, Read, Read, Read};
     QCOMPARE(line.calls, absent);   // nothing tried while it is absent
 
@@ -177,8 +185,8 @@ void tst_MonitorPort::reconnectAutomatically()
     f.close();
     line.usable = true;
     QTest::qWait(250);   // it looks five times a second
-    port.tick(0);
-    port.tick(0);
+    tickWith(port, 0);
+    tickWith(port, 0);
     const QStringList after = automatic ? QStringList{"close", "open " + device, Read, Read} : QStringList{Read, Read};
     QCOMPARE(line.calls, absent + after);
 }

@@ -1,7 +1,7 @@
 // The two-port configuration dialog with its controls, on a scripted transaction line.
 #include "parameter/para.h"
 
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "support/fakeline.h"
 #include "support/hexbytes.h"
 #include "support/sampletelegrams.h"
@@ -334,7 +334,7 @@ void tst_Para::factorySettingsWritten()
 {
     QFETCH(QString, before);
     QFETCH(bool, english);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     if (before == QLatin1String("read")) {
         line->replies << sampleReply();
@@ -523,7 +523,7 @@ void tst_Para::emptyFieldsMarkedAtOnce()
     QFETCH(bool, saving);
     QFETCH(QStringList, markers);
     QFETCH(QString, message);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button3"), Qt::LeftButton);
     for (const QString &name : emptied)
@@ -649,7 +649,7 @@ void tst_Para::statusTextsAndColours()
     QFETCH(bool, english);
     QFETCH(QString, text);
     QFETCH(bool, red);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     open();
     QString path = dir.filePath(QStringLiteral("status.txt"));
     dlg->askFileName = [&](QFileDialog &) { return path; };

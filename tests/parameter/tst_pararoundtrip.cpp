@@ -182,7 +182,6 @@ void tst_ParaRoundTrip::failedRead()
     app->show();
     if (english)
         app->Form1->englischClick();
-    para->setLanguage(english ? Language::English : Language::German);
     QTRY_COMPARE_WITH_TIMEOUT(app->state.variant, ModuleVariant::FourChannelTwoPort, PatienceMs);
     handOver();
 

@@ -1,7 +1,7 @@
 // The single-port configuration dialog with its controls, on a scripted transaction line.
 #include "parameter2/parameter_rovo.h"
 
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "support/fakeline.h"
 #include "support/hexbytes.h"
 #include "support/sampletelegrams.h"
@@ -320,7 +320,7 @@ void tst_ParameterRovo::markersRefuseWrite()
     QFETCH(QString, message);
 
     openFor(variant);
-    dlg->setLanguage(english ? Language::English : Language::German);
+    state.language = english ? Language::English : Language::German;
     QTest::mouseClick(ctl<QPushButton>(dlg, "Button3"), Qt::LeftButton);
     for (const QString &name : emptied) {
         if (name == QLatin1String("pgood text")) {
@@ -600,7 +600,7 @@ void tst_ParameterRovo::failedSaveReported()
     QVERIFY(!QFile::exists(path));
     QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("Datei konnte nicht gespeichert werden"));
     QVERIFY(pixelsOf(ctl<QLabel>(dlg, "status"), Qt::red) > 20);
-    dlg->setLanguage(Language::English);
+    state.language = Language::English;
     dlg->speichernClick();
     QTRY_COMPARE(ctl<QLabel>(dlg, "status")->text(), QStringLiteral("File could not be saved"));
 }

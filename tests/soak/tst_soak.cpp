@@ -2,7 +2,7 @@
 // decoded, and memory does not grow. FUSE_SOAK_SECONDS sets the length (default 120); the
 // figures (telegrams sent and decoded, resident memory at start, at most and at the end) are
 // printed at the end for the README.
-#include "config/sharedstate.h"
+#include "state/sharedstate.h"
 #include "app/form1.h"
 #include "link/serialline.h"
 #include "link/statustelegram.h"

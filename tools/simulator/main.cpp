@@ -1,8 +1,8 @@
 // fuse-simulator: an electronic fuse module on a pseudo-terminal, linked as
 // <userPortsFolder>/COMn so that the tool opens it as "\\.\COMn". See tools/README.md.
 
-#include "modulesimulator.h"
-#include "simulatorhost.h"
+#include "tools/simulator/modulesimulator.h"
+#include "tools/simulator/simulatorhost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "modulesimulator.h"
+#include "tools/simulator/modulesimulator.h"
 
 #include "link/frame.h"
 #include "link/modulevariant.h"

@@ -1,4 +1,4 @@
-#include "simulatorhost.h"
+#include "tools/simulator/simulatorhost.h"
 
 #include "link/portnames.h"
 

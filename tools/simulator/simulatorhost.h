@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modulesimulator.h"
+#include "tools/simulator/modulesimulator.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "config/fieldaccessibility.h"
+#include "access/fieldaccessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
