@@ -1,10 +1,10 @@
 // The simulator's logic without a line: telegrams, requests, stored configuration, commands.
 
-#include "support/hexbytes.h"
-#include "support/sampletelegrams.h"
 #include "link/frame.h"
 #include "link/statustelegram.h"
-#include "modulesimulator.h"
+#include "support/hexbytes.h"
+#include "support/sampletelegrams.h"
+#include "tools/simulator/modulesimulator.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The simulator process on its pseudo-terminal, seen through the tool's own serial layer.
 
-#include "support/hexbytes.h"
 #include "link/frame.h"
 #include "link/portnames.h"
 #include "link/serialline.h"
 #include "link/statustelegram.h"
+#include "support/hexbytes.h"
 #include "support/holdwatch.h"
 #include "support/linkwait.h"
 #include "support/sampletelegrams.h"
