@@ -17,7 +17,7 @@
 // A line that is not open, failed or vanished completes its read with no bytes, from the
 // event loop, never from inside startRead().
 //
-// Tests derive a fake from it (tests/fakeline.h); the virtual functions are the seam.
+// Tests derive a fake from it (tests/support/fakeline.h); the virtual functions are the seam.
 class SerialLine : public QObject
 {
     Q_OBJECT
