@@ -1,5 +1,6 @@
 #include "simulatorcommands.h"
 
+#include <array>
 #include <cctype>
 
 namespace {
@@ -15,6 +16,39 @@ bool number(const Call &c, int i, int base, long min, long max, long *value)
     if (!ok || v < min || v > max)
         return false;
     *value = v;
+    return true;
+}
+
+// The one argument "HEX" into a byte.
+bool setByte(const Call &c, quint8 &to)
+{
+    long v = 0;
+    if (c.args.size() != 1 || !number(c, 0, 16, 0, 255, &v))
+        return false;
+    to = quint8(v);
+    return true;
+}
+
+// The one decimal argument, 0..max, into to.
+template<typename T>
+bool setNumber(const Call &c, long max, T &to)
+{
+    long v = 0;
+    if (c.args.size() != 1 || !number(c, 0, 10, 0, max, &v))
+        return false;
+    to = T(v);
+    return true;
+}
+
+// "CH V": channel 1..4 and its value 0..max.
+template<typename T>
+bool setChannel(const Call &c, long max, std::array<T, 4> &to)
+{
+    long ch = 0;
+    long v = 0;
+    if (c.args.size() != 2 || !number(c, 0, 10, 1, 4, &ch) || !number(c, 1, 10, 0, max, &v))
+        return false;
+    to[ch - 1] = T(v);
     return true;
 }
 
@@ -66,18 +100,14 @@ void addHelpEntry(QString &text, const QString &synopsis, const QString &words)
 
 const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
 {
-    using Outcome = SimulatorCommands::Outcome;
     static const std::vector<Command> commands = {
         {nullptr, "", "port", "COMn", Form::Value,
          "link name, COM1..COM20 (default COM1)", "--port COM1..COM20",
          [](Call &c) {
-             long n = 0;
-             const QString &name = c.args.value(0);
-             if (!name.startsWith(QLatin1String("COM")) || !c.start)
-                 return false;
+             const QString name = c.args.value(0);
              bool ok = false;
-             n = name.mid(3).toLong(&ok);
-             if (!ok || n < 1 || n > ComPortCount)
+             const long n = name.startsWith(QLatin1String("COM")) ? name.mid(3).toLong(&ok) : 0;
+             if (!ok || n < 1 || n > ComPortCount || !c.start)
                  return false;
              c.start->port = int(n);
              return true;
@@ -88,13 +118,13 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
          "one); at start it also sets the variant's rated currents and factory configuration",
          "variant <hex type byte>",
          [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 16, 0, 255, &v))
+             quint8 type = 0;
+             if (!setByte(c, type))
                  return false;
              if (c.start)
-                 c.sim.startAs(quint8(v));
+                 c.sim.startAs(type);
              else
-                 c.sim.setTypeByte(quint8(v));
+                 c.sim.setTypeByte(type);
              return true;
          }},
         {"rate", "N", "rate", "N", Form::Value,
@@ -133,77 +163,32 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
          }},
         {"status1", "HEX", "status1", "HEX", Form::Value, "status byte 1 (default 00)",
          "status1|status2 <hex>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 16, 0, 255, &v))
-                 return false;
-             c.sim.readings_.status1 = quint8(v);
-             return true;
-         }},
+         [](Call &c) { return setByte(c, c.sim.readings_.status1); }},
         {"status2", "HEX", "status2", "HEX", Form::Value, "status byte 2 (default 00)",
          "status1|status2 <hex>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 16, 0, 255, &v))
-                 return false;
-             c.sim.readings_.status2 = quint8(v);
-             return true;
-         }},
+         [](Call &c) { return setByte(c, c.sim.readings_.status2); }},
         {"current", "CH V", "currents", "a,b,c,d", Form::PerChannel,
          "output current of channel CH (1..4) in 0.01 A; the option gives channels 1 to 4 in "
          "turn (default 250,120,480,35)",
          "current|max <channel 1-4> <hundredths 0-65535>",
-         [](Call &c) {
-             long ch = 0;
-             long v = 0;
-             if (c.args.size() != 2 || !number(c, 0, 10, 1, 4, &ch) || !number(c, 1, 10, 0, 65535, &v))
-                 return false;
-             c.sim.readings_.current[ch - 1] = quint16(v);
-             return true;
-         }},
+         [](Call &c) { return setChannel(c, 65535, c.sim.readings_.current); }},
         {"max", "CH V", "max", "a,b,c,d", Form::PerChannel,
          "maximum output current of channel CH (1..4) in 0.01 A; the option gives channels 1 to 4 "
          "in turn (default 310,150,520,60)",
          "current|max <channel 1-4> <hundredths 0-65535>",
-         [](Call &c) {
-             long ch = 0;
-             long v = 0;
-             if (c.args.size() != 2 || !number(c, 0, 10, 1, 4, &ch) || !number(c, 1, 10, 0, 65535, &v))
-                 return false;
-             c.sim.readings_.maxCurrent[ch - 1] = quint16(v);
-             return true;
-         }},
+         [](Call &c) { return setChannel(c, 65535, c.sim.readings_.maxCurrent); }},
         {"uin", "V", "uin", "V", Form::Value, "input voltage in 0.01 V (default 2410)",
          "uin|uinmin <hundredths 0-65535>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 65535, &v))
-                 return false;
-             c.sim.readings_.uin = quint16(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 65535, c.sim.readings_.uin); }},
         {"uinmin", "V", "uin-min", "V", Form::Value, "minimum input voltage in 0.01 V (default 2385)",
          "uin|uinmin <hundredths 0-65535>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 65535, &v))
-                 return false;
-             c.sim.readings_.uinMin = quint16(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 65535, c.sim.readings_.uinMin); }},
         {"rated", "CH A", "rated", "a,b,c,d", Form::PerChannel,
          "rated current of channel CH (1..4) in whole amperes, 0..15; the option gives channels 1 "
          "to 4 in turn (default by variant: 10 or 6 A, 8 A two-port, 0 for channels 3 and 4 of "
          "two-channel variants)",
          "rated <channel 1-4> <amperes 0-15>",
-         [](Call &c) {
-             long ch = 0;
-             long v = 0;
-             if (c.args.size() != 2 || !number(c, 0, 10, 1, 4, &ch) || !number(c, 1, 10, 0, 15, &v))
-                 return false;
-             c.sim.readings_.rated[ch - 1] = quint8(v);
-             return true;
-         }},
+         [](Call &c) { return setChannel(c, 15, c.sim.readings_.rated); }},
         {nullptr, "", "software", "TEXT", Form::Value,
          "four-character software version in read replies (default 1.07)", "--software TEXT",
          [](Call &c) {
@@ -260,23 +245,11 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
          }},
         {"badcheck", "N", nullptr, nullptr, Form::Value,
          "the next N status telegrams carry a wrong check byte", "badcheck|short <telegrams>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 1000000, &v))
-                 return false;
-             c.sim.badCheckCount_ = int(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 1000000, c.sim.badCheckCount_); }},
         {"short", "N", nullptr, nullptr, Form::Value,
          "the next N status telegrams are cut to 28 bytes (26 bytes and the end pair)",
          "badcheck|short <telegrams>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 1000000, &v))
-                 return false;
-             c.sim.shortCount_ = int(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 1000000, c.sim.shortCount_); }},
         {"raw", "HEX...", nullptr, nullptr, Form::Value,
          "send exactly these bytes as one burst, e.g. raw E4 17 05 00 ...", "raw <hex bytes>",
          [](Call &c) {
@@ -290,11 +263,10 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
         {"endpair", "16|18", nullptr, nullptr, Form::Value,
          "second byte of the end pair of telegrams and read replies (default 16)", "endpair 16|18",
          [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 16, 0, 255, &v)
-                 || (v != ModuleSimulator::EndByteA && v != ModuleSimulator::EndByteB))
+             quint8 v = 0;
+             if (!setByte(c, v) || (v != ModuleSimulator::EndByteA && v != ModuleSimulator::EndByteB))
                  return false;
-             c.sim.endByte_ = quint8(v);
+             c.sim.endByte_ = v;
              return true;
          }},
         {"telegram", "", nullptr, nullptr, Form::Value,
@@ -342,23 +314,11 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
          }},
         {"config-delay", "MS", nullptr, nullptr, Form::Value,
          "answers start MS after the request (default 10)", "config-delay|config-split <ms>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 60000, &v))
-                 return false;
-             c.sim.configDelayMs_ = int(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 60000, c.sim.configDelayMs_); }},
         {"config-split", "MS", nullptr, nullptr, Form::Value,
          "answers in two halves with MS between them on the line (0 = whole, the default)",
          "config-delay|config-split <ms>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 60000, &v))
-                 return false;
-             c.sim.configSplitMs_ = int(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 60000, c.sim.configSplitMs_); }},
         {"config-badcheck", "on|off", nullptr, nullptr, Form::Value,
          "read replies with a wrong check byte; acknowledgements with a wrong byte (the write is "
          "still stored)",
@@ -379,13 +339,7 @@ const std::vector<SimulatorCommands::Command> &SimulatorCommands::table()
          [](Call &c) { return onOff(c, &c.sim.configMute_); }},
         {"config-long", "N", nullptr, nullptr, Form::Value, "N extra bytes after every answer",
          "config-long <extra bytes>",
-         [](Call &c) {
-             long v = 0;
-             if (c.args.size() != 1 || !number(c, 0, 10, 0, 1000, &v))
-                 return false;
-             c.sim.configLong_ = int(v);
-             return true;
-         }},
+         [](Call &c) { return setNumber(c, 1000, c.sim.configLong_); }},
         {"config-alter", "N HEX|off", nullptr, nullptr, Form::Value,
          "every following write is stored (and acknowledged) with byte N of the configuration "
          "(0-based, write-telegram order as for config-show) replaced by HEX; off stores writes "

@@ -61,7 +61,7 @@ public:
         const char *arguments;    // on stdin, as listed ("" for none)
         const char *option;       // without "--"; nullptr: on stdin only
         const char *optionValue;  // as listed; nullptr for a flag
-        OptionForm form;
+        OptionForm form;          // for an option only
         const char *help;         // the words of --help, README and manual page
         const char *usage;        // the error for bad arguments: "usage: <usage>"
         bool (*handler)(Call &);  // false: the arguments are bad
