@@ -5,6 +5,7 @@
 #include "support/hexbytes.h"
 #include "support/sampletelegrams.h"
 #include "tools/simulator/modulesimulator.h"
+#include "tools/simulator/simulatorcommands.h"
 
 #include <QtTest>
 
@@ -72,7 +73,7 @@ void tst_ModuleSimulator::statusFields()
 
     Sim sim;
     for (const QString &c : commands)
-        QVERIFY2(sim.command(c).error.isEmpty(), qPrintable(c));
+        QVERIFY2(SimulatorCommands::run(sim, c).error.isEmpty(), qPrintable(c));
     const QByteArray t = sim.nextStatusTelegram();
     QCOMPARE(t.size(), 31);
     QCOMPARE(quint8(t[0]), quint8(0xE4));
@@ -105,7 +106,7 @@ void tst_ModuleSimulator::telegramFaults()
     QFETCH(int, decodedAs);
 
     Sim sim;
-    QVERIFY(sim.command(command).error.isEmpty());
+    QVERIFY(SimulatorCommands::run(sim, command).error.isEmpty());
     for (int i = 0; i < faulty; ++i) {
         const QByteArray t = sim.nextStatusTelegram();
         QCOMPARE(t.size(), length);
@@ -220,13 +221,13 @@ void tst_ModuleSimulator::refusedWrite()
 void tst_ModuleSimulator::alteredWrite()
 {
     Sim sim(0x17);
-    QVERIFY(sim.command("config-alter 2 C8").error.isEmpty());
+    QVERIFY(SimulatorCommands::run(sim, "config-alter 2 C8").error.isEmpty());
     const QByteArray write = sample::withCheckByteAppended(hexBytes("FF F3 21 43 D6 0F 03 00 27 DD EE"));
     const QList<Sim::Answer> answers = sim.receive(write, 0);
     QCOMPARE(answers.size(), 1);
     QCOMPARE(concat(answers[0].pieces), sample::acknowledgement(write));   // acknowledged as sent
     QCOMPARE(sim.configuration(), hexBytes("21 43 C8 0F 03 00 27"));
-    QVERIFY(sim.command("config-alter off").error.isEmpty());
+    QVERIFY(SimulatorCommands::run(sim, "config-alter off").error.isEmpty());
     sim.receive(write, 1000);
     QCOMPARE(sim.configuration(), hexBytes("21 43 D6 0F 03 00 27"));
 }
@@ -270,7 +271,7 @@ void tst_ModuleSimulator::answerShape()
 
     Sim sim(0x17);
     for (const QString &c : commands)
-        QVERIFY2(sim.command(c).error.isEmpty(), qPrintable(c));
+        QVERIFY2(SimulatorCommands::run(sim, c).error.isEmpty(), qPrintable(c));
     const QList<Sim::Answer> answers = sim.receive(request, 0);
     QCOMPARE(answers.size(), 1);
     const Sim::Answer &a = answers[0];
@@ -335,7 +336,7 @@ void tst_ModuleSimulator::receivedLog()
     QCOMPARE(sim.takeReceived(), (QList<QByteArray>{hexBytes("FF FC"), hexBytes("FF F3 01")}));
     QVERIFY(sim.takeReceived().isEmpty());
     sim.receive(hexBytes("FF FC"), 1310);              // after taking, a new string begins
-    const Sim::CommandOutcome out = sim.command("received");
+    const SimulatorCommands::Outcome out = SimulatorCommands::run(sim, "received");
     QCOMPARE(out.lines, QStringList{"FF FC"});
 }
 
@@ -375,7 +376,7 @@ void tst_ModuleSimulator::commandErrors()
     QFETCH(bool, accepted);
 
     Sim sim;
-    const Sim::CommandOutcome out = sim.command(line);
+    const SimulatorCommands::Outcome out = SimulatorCommands::run(sim, line);
     QCOMPARE(out.error.isEmpty(), accepted);
 }
 

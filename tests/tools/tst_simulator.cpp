@@ -10,6 +10,7 @@
 #include "support/sampletelegrams.h"
 #include "support/simulatorprocess.h"
 #include "tools/simulator/modulesimulator.h"
+#include "tools/simulator/simulatorcommands.h"
 
 #include <QtTest>
 
@@ -33,6 +34,33 @@ QByteArray transaction(const QByteArray &request, int *elapsedMs = nullptr)
         *elapsedMs = int(clock.elapsed());
     line.close();
     return reply;
+}
+
+// Runs the simulator to its end (it fails before it makes a port, or only prints).
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runToEnd(const QStringList &args)
+{
+    QProcess p;
+    p.start(SimulatorProcess::program(), args);
+    Run r;
+    if (!p.waitForFinished(PatienceMs) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray withCheck(QByteArray t)
+{
+    t += char(frame::checkByte(t, int(t.size())));
+    return t;
 }
 
 } // namespace
@@ -61,6 +89,10 @@ private slots:
     void receivedRequests();
     void linkRemovedOnExit_data();
     void linkRemovedOnExit();
+    void help_data();
+    void help();
+    void optionErrors_data();
+    void optionErrors();
 
 private:
     SimulatorProcess sim_;
@@ -439,6 +471,69 @@ void tst_Simulator::linkRemovedOnExit()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void tst_Simulator::help_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+}
+
+// The program prints the command table's help, which the unit tests compare with the README.
+void tst_Simulator::help()
+{
+    QFETCH(QString, option);
+    const Run r = runToEnd({option});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, SimulatorCommands::help());
+    QVERIFY(r.err.isEmpty());
+}
+
+void tst_Simulator::optionErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");    // the same on stdin
+    QTest::addColumn<QString>("message"); // on stderr after "fuse-simulator: ", then the line's error
+
+    QTest::newRow("variant") << QStringList{"--variant", "zz"} << 2 << "variant zz"
+                             << "bad value for --variant: ";
+    QTest::newRow("rate") << QStringList{"--rate", "-1"} << 2 << "rate -1" << "bad value for --rate: ";
+    QTest::newRow("currents, channel 2") << QStringList{"--currents", "1,70000"} << 2 << "current 2 70000"
+                                         << "bad value for --currents: ";
+    QTest::newRow("uin-min") << QStringList{"--uin-min", "65536"} << 2 << "uinmin 65536"
+                             << "bad value for --uin-min: ";
+    QTest::newRow("rated") << QStringList{"--rated", "6,16"} << 2 << "rated 2 16" << "bad value for --rated: ";
+    QTest::newRow("port") << QStringList{"--port", "COM21"} << 2 << QString()
+                          << "bad value for --port: usage: --port COM1..COM20";
+    QTest::newRow("seed") << QStringList{"--seed", "x"} << 2 << QString()
+                          << "bad value for --seed: usage: --seed <0-1073741824>";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QString() << "Unknown option 'bogus'.";
+    QTest::newRow("missing value") << QStringList{"--port"} << 1 << QString() << "Missing value after '--port'.";
+}
+
+// A bad option ends the simulator before it makes a port, with the error its command gives
+// on stdin.
+void tst_Simulator::optionErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+
+    if (!line.isEmpty()) {
+        QVERIFY(sim_.start({"--rate", "0"}));
+        const QStringList reply = sim_.command(line);
+        QCOMPARE(reply.size(), 1);
+        QVERIFY2(reply[0].startsWith("error usage: "), qPrintable(reply[0]));
+        message += reply[0].mid(int(qstrlen("error ")));
+        sim_.stop();
+    }
+    const Run r = runToEnd(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.err, "fuse-simulator: " + message + "\n");
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Simulator)

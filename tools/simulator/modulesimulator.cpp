@@ -1,10 +1,6 @@
 #include "tools/simulator/modulesimulator.h"
 
-#include "link/frame.h"
-#include "link/modulevariant.h"
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace {
@@ -15,34 +11,39 @@ constexpr quint8 WriteCommand = 0xF3;
 constexpr quint8 TrailerA = 0xDD;
 constexpr quint8 TrailerB = 0xEE;
 
+// The variants as this model knows them; any other type byte answers like a four-channel
+// 10 A module.
+struct Variant
+{
+    quint8 type;
+    int channels;
+    int largestLimit;   // amperes, the largest current limit of the single-port configuration
+    quint8 rated;       // amperes, the rated current of each channel it has
+};
+
+constexpr Variant Variants[] = {
+    {0x11, 2, 6, 6},
+    {0x13, 2, 10, 10},
+    {ModuleSimulator::TwoPortType, 4, 10, 8},
+    {0x17, 4, 10, 10},
+    {0x19, 4, 6, 6},
+};
+
+constexpr Variant ForeignVariant{0, 4, 10, 10};
+
+const Variant &variantOf(quint8 type)
+{
+    for (const Variant &v : Variants) {
+        if (v.type == type)
+            return v;
+    }
+    return ForeignVariant;
+}
+
 void putWord(QByteArray &t, int offset, quint16 value)
 {
     t[offset] = char(value >> 8);
     t[offset + 1] = char(value & 0xFF);
-}
-
-// Parsers for command arguments; false when the text is no number in range.
-bool parseInt(const QString &text, int base, long min, long max, long *value)
-{
-    bool ok = false;
-    const long v = text.toLong(&ok, base);
-    if (!ok || v < min || v > max)
-        return false;
-    *value = v;
-    return true;
-}
-
-bool parseOnOff(const QString &text, bool *value)
-{
-    if (text == QLatin1String("on")) {
-        *value = true;
-        return true;
-    }
-    if (text == QLatin1String("off")) {
-        *value = false;
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -54,9 +55,15 @@ ModuleSimulator::ModuleSimulator(quint8 typeByte, quint32 seed)
     readings_.maxCurrent = {310, 150, 520, 60};
     readings_.uin = 2410;
     readings_.uinMin = 2385;
-    readings_.rated = defaultRated(type_);
-    singlePortConfig_ = factoryConfiguration(type_ == 0x15 ? 0x17 : type_);
-    twoPortConfig_ = factoryConfiguration(0x15);
+    startAs(typeByte);
+}
+
+quint8 ModuleSimulator::checkByte(const QByteArray &bytes, int checkOffset)
+{
+    quint8 x = 0;
+    for (int i = 2; i < checkOffset && i < bytes.size(); ++i)
+        x ^= quint8(bytes.at(i));
+    return x;
 }
 
 void ModuleSimulator::setTypeByte(quint8 type)
@@ -64,23 +71,23 @@ void ModuleSimulator::setTypeByte(quint8 type)
     type_ = type;
 }
 
+void ModuleSimulator::startAs(quint8 type)
+{
+    type_ = type;
+    readings_.rated = defaultRated(type);
+    singlePortConfig_ = factoryConfiguration(type == TwoPortType ? 0x17 : type);
+    twoPortConfig_ = factoryConfiguration(TwoPortType);
+}
+
 int ModuleSimulator::channelCount() const
 {
-    const auto v = variantFromTypeByte(type_);
-    return v && !isFourChannel(*v) ? 2 : 4;
+    return variantOf(type_).channels;
 }
 
 std::array<quint8, 4> ModuleSimulator::defaultRated(quint8 type)
 {
-    const auto v = variantFromTypeByte(type);
-    if (!v)
-        return {10, 10, 10, 10};
-    if (*v == ModuleVariant::FourChannelTwoPort)
-        return {8, 8, 8, 8};
-    const auto limit = quint8(maxCurrentLimit(*v));
-    if (!isFourChannel(*v))
-        return {limit, limit, 0, 0};
-    return {limit, limit, limit, limit};
+    const Variant &v = variantOf(type);
+    return {v.rated, v.rated, v.channels > 2 ? v.rated : quint8(0), v.channels > 2 ? v.rated : quint8(0)};
 }
 
 double ModuleSimulator::periodMs() const
@@ -99,7 +106,7 @@ void ModuleSimulator::setSoftwareVersion(const QByteArray &fourCharacters)
 QByteArray ModuleSimulator::statusTelegram() const
 {
     QByteArray t(StatusLength, '\0');
-    t[0] = char(frame::StartByte);
+    t[0] = char(StartByte);
     t[1] = char(type_);
     t[2] = char(readings_.status1);
     t[3] = char(readings_.status2);
@@ -111,8 +118,8 @@ QByteArray ModuleSimulator::statusTelegram() const
     putWord(t, 22, readings_.uinMin);
     t[24] = char((readings_.rated[0] & 0x0F) | (readings_.rated[1] << 4));
     t[25] = char((readings_.rated[2] & 0x0F) | (readings_.rated[3] << 4));
-    t[28] = char(frame::checkByte(t, 28));
-    t[29] = char(frame::StartByte);
+    t[28] = char(checkByte(t, 28));
+    t[29] = char(StartByte);
     t[30] = char(endByte_);
     return t;
 }
@@ -174,11 +181,10 @@ QByteArray ModuleSimulator::factoryConfiguration(quint8 type)
     // Limits at the largest current, 21.4 V power good, trip events on output 1,
     // inverted output, programming allowed, 100 s trip delay (single-port) or 0.1 s
     // trip time (two-port).
-    if (type == 0x15)
+    if (type == TwoPortType)
         return QByteArray::fromHex("8888D6028008C00000");
-    const auto v = variantFromTypeByte(type);
-    const int limit = v ? maxCurrentLimit(*v) : 10;
-    const bool four = !v || isFourChannel(*v);
+    const int limit = variantOf(type).largestLimit;
+    const bool four = variantOf(type).channels == 4;
     QByteArray c(SinglePortConfigSize, '\0');
     c[0] = char(limit | (limit << 4));
     c[1] = four ? c[0] : char(0);
@@ -211,15 +217,15 @@ QByteArray ModuleSimulator::configurationReply() const
     const int length = two ? TwoPortReplyLength : SinglePortReplyLength;
     const int check = length - 3;
     QByteArray r(length, '\0');
-    r[0] = char(frame::StartByte);
+    r[0] = char(StartByte);
     r[1] = char(type_);
     const QByteArray config = configuration();
     for (int i = 0; i < config.size(); ++i)
         r[2 + i] = config[i];
     for (int i = 0; i < 4; ++i)
         r[2 + config.size() + i] = softwareVersion_[i];
-    r[check] = char(frame::checkByte(r, check));
-    r[check + 1] = char(frame::StartByte);
+    r[check] = char(checkByte(r, check));
+    r[check + 1] = char(StartByte);
     r[check + 2] = char(endByte_);
     return r;
 }
@@ -258,7 +264,7 @@ ModuleSimulator::Answer ModuleSimulator::answerWrite(const QByteArray &request)
 {
     Answer a{request, {}};
     const int n = request.size();
-    const quint8 check = frame::checkByte(request, n - 1);
+    const quint8 check = checkByte(request, n - 1);
     // A telegram with a wrong trailer or check byte is not taken and not acknowledged.
     if (quint8(request[n - 3]) != TrailerA || quint8(request[n - 2]) != TrailerB
         || quint8(request[n - 1]) != check)
@@ -344,147 +350,4 @@ QList<QByteArray> ModuleSimulator::takeReceived()
 QString ModuleSimulator::hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-ModuleSimulator::CommandOutcome ModuleSimulator::command(const QString &line)
-{
-    CommandOutcome out;
-    const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (w.isEmpty()) {
-        out.error = QStringLiteral("empty command");
-        return out;
-    }
-    const QString &cmd = w.first();
-    const int args = int(w.size()) - 1;
-    auto usage = [&](const char *text) {
-        out.error = QStringLiteral("usage: ") + QLatin1String(text);
-        return out;
-    };
-    long v = 0;
-    long ch = 0;
-    bool on = false;
-
-    if (cmd == QLatin1String("variant")) {
-        if (args != 1 || !parseInt(w[1], 16, 0, 255, &v))
-            return usage("variant <hex type byte>");
-        setTypeByte(quint8(v));
-    } else if (cmd == QLatin1String("rate")) {
-        bool ok = false;
-        const double r = args == 1 ? w[1].toDouble(&ok) : 0;
-        if (!ok || r < 0 || r > 1000)
-            return usage("rate <telegrams per second, 0 = none>");
-        setRate(r);
-    } else if (cmd == QLatin1String("status1") || cmd == QLatin1String("status2")) {
-        if (args != 1 || !parseInt(w[1], 16, 0, 255, &v))
-            return usage("status1|status2 <hex>");
-        (cmd == QLatin1String("status1") ? readings_.status1 : readings_.status2) = quint8(v);
-    } else if (cmd == QLatin1String("current") || cmd == QLatin1String("max")) {
-        if (args != 2 || !parseInt(w[1], 10, 1, 4, &ch) || !parseInt(w[2], 10, 0, 65535, &v))
-            return usage("current|max <channel 1-4> <hundredths 0-65535>");
-        (cmd == QLatin1String("current") ? readings_.current : readings_.maxCurrent)[ch - 1] = quint16(v);
-    } else if (cmd == QLatin1String("uin") || cmd == QLatin1String("uinmin")) {
-        if (args != 1 || !parseInt(w[1], 10, 0, 65535, &v))
-            return usage("uin|uinmin <hundredths 0-65535>");
-        (cmd == QLatin1String("uin") ? readings_.uin : readings_.uinMin) = quint16(v);
-    } else if (cmd == QLatin1String("rated")) {
-        if (args != 2 || !parseInt(w[1], 10, 1, 4, &ch) || !parseInt(w[2], 10, 0, 15, &v))
-            return usage("rated <channel 1-4> <amperes 0-15>");
-        readings_.rated[ch - 1] = quint8(v);
-    } else if (cmd == QLatin1String("moving")) {
-        if (args != 1 || !parseOnOff(w[1], &on))
-            return usage("moving on|off");
-        moving_ = on;
-    } else if (cmd == QLatin1String("paced")) {
-        if (args != 1 || !parseOnOff(w[1], &on))
-            return usage("paced on|off");
-        paced_ = on;
-    } else if (cmd == QLatin1String("endpair")) {
-        if (args != 1 || !parseInt(w[1], 16, 0, 255, &v) || (v != frame::EndByteA && v != frame::EndByteB))
-            return usage("endpair 16|18");
-        endByte_ = quint8(v);
-    } else if (cmd == QLatin1String("silence") || cmd == QLatin1String("resume")) {
-        if (args != 0)
-            return usage("silence | resume");
-        sending_ = cmd == QLatin1String("resume");
-    } else if (cmd == QLatin1String("noise")) {
-        if (args != 1 || !parseInt(w[1], 10, 0, 100000, &v))
-            return usage("noise <count>");
-        out.effect = CommandOutcome::Send;
-        out.paced = true;
-        for (long i = 0; i < v; ++i)
-            out.bytes += char(random_.bounded(256));
-    } else if (cmd == QLatin1String("badcheck") || cmd == QLatin1String("short")) {
-        if (args != 1 || !parseInt(w[1], 10, 0, 1000000, &v))
-            return usage("badcheck|short <telegrams>");
-        (cmd == QLatin1String("badcheck") ? badCheckCount_ : shortCount_) = int(v);
-    } else if (cmd == QLatin1String("raw")) {
-        const QByteArray text = w.mid(1).join(QString()).toLatin1();
-        const QByteArray bytes = QByteArray::fromHex(text);
-        bool valid = !text.isEmpty() && text.size() % 2 == 0;
-        for (char c : text)
-            valid = valid && std::isxdigit(static_cast<unsigned char>(c));
-        if (!valid)
-            return usage("raw <hex bytes>");
-        out.effect = CommandOutcome::Send;
-        out.bytes = bytes;
-    } else if (cmd == QLatin1String("vanish")) {
-        out.effect = CommandOutcome::Vanish;
-    } else if (cmd == QLatin1String("appear")) {
-        out.effect = CommandOutcome::Appear;
-    } else if (cmd == QLatin1String("quit")) {
-        out.effect = CommandOutcome::Quit;
-    } else if (cmd == QLatin1String("config-delay") || cmd == QLatin1String("config-split")) {
-        if (args != 1 || !parseInt(w[1], 10, 0, 60000, &v))
-            return usage("config-delay|config-split <ms>");
-        (cmd == QLatin1String("config-delay") ? configDelayMs_ : configSplitMs_) = int(v);
-    } else if (cmd == QLatin1String("config-badcheck") || cmd == QLatin1String("config-mute")) {
-        if (args != 1 || !parseOnOff(w[1], &on))
-            return usage("config-badcheck|config-mute on|off");
-        (cmd == QLatin1String("config-badcheck") ? configBadCheck_ : configMute_) = on;
-    } else if (cmd == QLatin1String("config-type")) {
-        if (args != 1)
-            return usage("config-type <hex>|own");
-        if (w[1] == QLatin1String("own"))
-            configType_ = -1;
-        else if (parseInt(w[1], 16, 0, 255, &v))
-            configType_ = int(v);
-        else
-            return usage("config-type <hex>|own");
-    } else if (cmd == QLatin1String("config-long")) {
-        if (args != 1 || !parseInt(w[1], 10, 0, 1000, &v))
-            return usage("config-long <extra bytes>");
-        configLong_ = int(v);
-    } else if (cmd == QLatin1String("config-alter")) {
-        if (args == 1 && w[1] == QLatin1String("off")) {
-            configAlterIndex_ = -1;
-        } else {
-            if (args != 2 || !parseInt(w[1], 10, 0, TwoPortConfigSize - 1, &ch) || !parseInt(w[2], 16, 0, 255, &v))
-                return usage("config-alter <byte 0-8> <hex>|off");
-            configAlterIndex_ = int(ch);
-            configAlterValue_ = quint8(v);
-        }
-    } else if (cmd == QLatin1String("config-show")) {
-        out.lines << hex(configuration());
-    } else if (cmd == QLatin1String("config-set")) {
-        const QByteArray text = w.mid(1).join(QString()).toLatin1();
-        const int size = isTwoPort() ? TwoPortConfigSize : SinglePortConfigSize;
-        bool valid = text.size() == 2 * size;
-        for (char c : text)
-            valid = valid && std::isxdigit(static_cast<unsigned char>(c));
-        if (!valid)
-            return usage(isTwoPort() ? "config-set <9 hex bytes>" : "config-set <7 hex bytes>");
-        setConfiguration(QByteArray::fromHex(text));
-    } else if (cmd == QLatin1String("config-factory")) {
-        setConfiguration(factoryConfiguration(type_));
-    } else if (cmd == QLatin1String("received")) {
-        for (const QByteArray &r : takeReceived())
-            out.lines << hex(r);
-    } else if (cmd == QLatin1String("telegram")) {
-        out.lines << hex(statusTelegram());
-    } else if (cmd == QLatin1String("count")) {
-        out.lines << QStringLiteral("telegrams %1").arg(validTelegrams_);
-    } else {
-        out.error = QStringLiteral("unknown command ") + cmd;
-    }
-    return out;
 }

@@ -4,16 +4,31 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
-#include <QStringList>
 #include <array>
 
 // A fuse module as seen from the serial line, without any line: it builds the status
 // telegrams, takes the request bytes the tool writes, keeps the configuration written to
 // it and answers read requests and write telegrams. The pty plumbing (SimulatorHost) only
 // moves bytes and keeps the time; everything a test may want to check lives here.
+//
+// An independent model of the module: the tests use it as their oracle, so it shares no
+// wire constant, variant table or decoder with the tool. Its framing, check byte and
+// variants are written here from the module's behaviour, on purpose a second time: a
+// mistake in the tool's own tables then shows as a disagreement instead of agreeing with
+// itself. Only where the tool looks for its ports (link/portnames.h) is taken from the tool,
+// since that is where the two meet, not a fact of the module.
 class ModuleSimulator
 {
 public:
+    // Every telegram: start byte, type byte, payload, check byte, end pair (start byte and
+    // one of two end bytes). The check byte is the XOR of offsets 2 up to the byte before it.
+    static constexpr quint8 StartByte = 0xE4;
+    static constexpr quint8 EndByteA = 0x16;
+    static constexpr quint8 EndByteB = 0x18;
+    static quint8 checkByte(const QByteArray &bytes, int checkOffset);
+    // The four-channel two-port module; every other type answers as a single-port module.
+    static constexpr quint8 TwoPortType = 0x15;
+
     // 9600 baud, 8N1: ten bit times per character.
     static constexpr double ByteMs = 10000.0 / 9600.0;
     static constexpr int StatusLength = 31;
@@ -56,23 +71,17 @@ public:
         QList<Piece> pieces;
     };
 
-    struct CommandOutcome
-    {
-        enum Effect { NoEffect, Quit, Vanish, Appear, Send };
-        QStringList lines;     // printed before the verdict
-        QString error;         // empty means "ok"
-        Effect effect = NoEffect;
-        QByteArray bytes;      // Send: exactly these bytes
-        bool paced = false;    // Send: one character per character time instead of a burst
-    };
-
     explicit ModuleSimulator(quint8 typeByte = 0x17, quint32 seed = 1);
 
     // Variant by type byte; any byte is accepted so that foreign types can be sent.
-    // 0x15 is the two-port module, everything else answers as a single-port module.
     quint8 typeByte() const { return type_; }
+    // Only the type byte changes: readings and stored configurations stay.
     void setTypeByte(quint8 type);
-    bool isTwoPort() const { return type_ == 0x15; }
+    // A module of this type as it comes from the factory: its type byte, its rated currents
+    // and its factory configurations.
+    void startAs(quint8 type);
+    void setSeed(quint32 seed) { random_.seed(seed); }
+    bool isTwoPort() const { return type_ == TwoPortType; }
     int channelCount() const;
 
     Readings &readings() { return readings_; }
@@ -115,12 +124,12 @@ public:
     // Every byte string received since the last call, in order.
     QList<QByteArray> takeReceived();
 
-    // One command line of the control protocol (see tools/README.md).
-    CommandOutcome command(const QString &line);
-
     static QString hex(const QByteArray &bytes);
 
 private:
+    // The control commands set what no module lets the line set (faults, answer shapes).
+    friend class SimulatorCommands;
+
     Answer answerRead(const QByteArray &request);
     Answer answerWrite(const QByteArray &request);
     QList<Piece> shape(QByteArray reply) const;
@@ -138,7 +147,7 @@ private:
     qint64 validTelegrams_ = 0;   // status telegrams without an injected fault, for "count"
     QRandomGenerator random_;
     QByteArray softwareVersion_ = "1.07";
-    quint8 endByte_ = 0x16;        // second byte of the end pair: 0x16 or 0x18
+    quint8 endByte_ = EndByteA;    // second byte of the end pair: EndByteA or EndByteB
 
     QByteArray singlePortConfig_;
     QByteArray twoPortConfig_;

@@ -1,6 +1,6 @@
 #include "tools/simulator/simulatorhost.h"
 
-#include "link/portnames.h"
+#include "link/portnames.h"   // where the tool looks for its ports: where the link must go
 
 #include <QDir>
 #include <QFile>
@@ -354,20 +354,20 @@ void SimulatorHost::handleStdin()
 
 void SimulatorHost::handleLine(const QByteArray &line)
 {
-    const ModuleSimulator::CommandOutcome out = sim_.command(QString::fromUtf8(line));
+    const SimulatorCommands::Outcome out = SimulatorCommands::run(sim_, QString::fromUtf8(line));
     QStringList lines = out.lines;
     QString error = out.error;
     const qint64 t = now();
     switch (out.effect) {
-    case ModuleSimulator::CommandOutcome::NoEffect:
+    case SimulatorCommands::Outcome::NoEffect:
         break;
-    case ModuleSimulator::CommandOutcome::Quit:
+    case SimulatorCommands::Outcome::Quit:
         quit_ = true;
         break;
-    case ModuleSimulator::CommandOutcome::Vanish:
+    case SimulatorCommands::Outcome::Vanish:
         vanish();
         break;
-    case ModuleSimulator::CommandOutcome::Appear:
+    case SimulatorCommands::Outcome::Appear:
         if (master_ >= 0)
             error = QStringLiteral("the port is there already");
         else if (appear())
@@ -375,7 +375,7 @@ void SimulatorHost::handleLine(const QByteArray &line)
         else
             error = QStringLiteral("cannot create the port");
         break;
-    case ModuleSimulator::CommandOutcome::Send: {
+    case SimulatorCommands::Outcome::Send: {
         Chunk c;
         c.bytes = out.bytes;
         c.paced = out.paced || sim_.paced();
@@ -385,8 +385,7 @@ void SimulatorHost::handleLine(const QByteArray &line)
         break;
     }
     }
-    // A new rate or the end of a silence takes effect at once.
-    if (error.isEmpty() && (line.startsWith("rate") || line.startsWith("resume")))
+    if (out.statusNow)
         nextStatusAtNs_ = t;
     for (const QString &l : lines)
         print(l);

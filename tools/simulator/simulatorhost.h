@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/simulator/modulesimulator.h"
+#include "tools/simulator/simulatorcommands.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,8 @@
 // the slave side, paces the output like a 9600-baud line, answers requests and reads the
 // control commands from stdin. Single-threaded: one ppoll() loop over the master, stdin
 // and the signals SIGINT/SIGTERM.
+//
+// Part of the simulator, an independent model of the module (see modulesimulator.h).
 class SimulatorHost
 {
 public:
