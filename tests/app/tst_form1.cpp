@@ -54,14 +54,7 @@ private:
                 lampState(ctl<QLabel>(form, "mb1_7_w"), ctl<QLabel>(form, "mb1_7_g")), lampState(ctl<QLabel>(form, "mb1_8_w"), ctl<QLabel>(form, "mb1_8_r")),
                 lampState(ctl<QLabel>(form, "mb2_1_w"), ctl<QLabel>(form, "mb2_1_g")), lampState(ctl<QLabel>(form, "mb2_2_w"), ctl<QLabel>(form, "mb2_2_g"))};
     }
-    QStringList values()
-    {
-        QStringList texts;
-        for (QLabel *l : {ctl<QLabel>(form, "i1"), ctl<QLabel>(form, "i2"), ctl<QLabel>(form, "i3"), ctl<QLabel>(form, "i4"), ctl<QLabel>(form, "i1_max"), ctl<QLabel>(form, "i2_max"), ctl<QLabel>(form, "i3_max"), ctl<QLabel>(form, "i4_max"),
-                          ctl<QLabel>(form, "uin"), ctl<QLabel>(form, "uin_min"), ctl<QLabel>(form, "i1_endwert"), ctl<QLabel>(form, "i2_endwert"), ctl<QLabel>(form, "i3_endwert"), ctl<QLabel>(form, "i4_endwert")})
-            texts << l->text();
-        return texts;
-    }
+    QStringList values() { return valueTexts(form); }
 
     SharedState state;
     FakeLine *line = nullptr;

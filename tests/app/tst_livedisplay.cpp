@@ -24,14 +24,7 @@ private slots:
     void vanishedPortLeavesBlankDisplay();
 
 private:
-    QStringList values() const
-    {
-        QStringList texts;
-        for (QLabel *l : {ctl<QLabel>(form, "i1"), ctl<QLabel>(form, "i2"), ctl<QLabel>(form, "i3"), ctl<QLabel>(form, "i4"), ctl<QLabel>(form, "i1_max"), ctl<QLabel>(form, "i2_max"), ctl<QLabel>(form, "i3_max"), ctl<QLabel>(form, "i4_max"),
-                          ctl<QLabel>(form, "uin"), ctl<QLabel>(form, "uin_min"), ctl<QLabel>(form, "i1_endwert"), ctl<QLabel>(form, "i2_endwert"), ctl<QLabel>(form, "i3_endwert"), ctl<QLabel>(form, "i4_endwert")})
-            texts << l->text();
-        return texts;
-    }
+    QStringList values() const { return valueTexts(form); }
 
     SharedState state;
     SerialLine *line = nullptr;

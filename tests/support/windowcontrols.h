@@ -43,6 +43,17 @@ inline QStringList items(const QComboBox *list)
     return texts;
 }
 
+// The main window's value texts: currents, maxima, the input voltage and its minimum, then
+// the rated currents.
+inline QStringList valueTexts(const QWidget *form)
+{
+    QStringList texts;
+    for (const char *name : {"i1", "i2", "i3", "i4", "i1_max", "i2_max", "i3_max", "i4_max", "uin", "uin_min",
+                             "i1_endwert", "i2_endwert", "i3_endwert", "i4_endwert"})
+        texts << ctl<QLabel>(form, name)->text();
+    return texts;
+}
+
 // Number of the widget's pixels in (roughly) this colour, as it paints itself.
 inline int pixelsOf(QWidget *w, QColor colour)
 {
