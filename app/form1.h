@@ -93,6 +93,7 @@ private:
     void switchLanguage(Language language);
     void showChannels34(bool shown);
     void describeForScreenReaders();
+    void nameComport();
 
     Ui::TForm1 *ui;
     QTimer Timer1;   // 50 ms: port selection, read, assembly and decoding

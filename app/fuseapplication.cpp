@@ -1,6 +1,7 @@
 #include "fuseapplication.h"
 
 #include "form1.h"
+#include "config/fieldaccessibility.h"
 #include "connection/connection.h"
 #include "grafik/form2.h"
 #include "information/info.h"
@@ -38,6 +39,7 @@ FuseApplication::FuseApplication(const QString &portName)
     QGuiApplication::setDesktopFileName(QStringLiteral("de.tarmeno.ElectronicFuse"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/de.tarmeno.ElectronicFuse.svg")));
     state.variant = ModuleVariant::FourChannel10A;
+    useAccessibleInterfaces();
 
     Form1 = std::make_unique<TForm1>(state, line);
     para = std::make_unique<Tpara>(state, twoPortLine);

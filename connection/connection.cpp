@@ -43,8 +43,10 @@ TConnection::TConnection(TForm1 &mainWindow, SerialLine &line, QWidget *parent)
     for (int n = 1; n <= portnames::PortCount; ++n)
         ui->assignComName->addItem(QStringLiteral("COM%1").arg(n));
     fillPortChoice();
-    // The lists are heard by the captions beside them, not by their values.
+    // The lists are heard by the captions beside them, then their values.
     nameByCaptions({{ui->portChoice, ui->choiceCaption}, {ui->assignComName, ui->assignCaption}});
+    useAccessibleInterfaces(this);
+    announceChanges(ui->stateValue);
 
     connect(ui->useButton, &QPushButton::clicked, this, &TConnection::useClick);
     connect(ui->assignButton, &QPushButton::clicked, this, &TConnection::assignClick);
@@ -160,6 +162,12 @@ void TConnection::refresh()
     const QString state = status_.stateLine(handed);
     if (ui->stateValue->text() != state)
         ui->stateValue->setText(state);
+    // A new state is told to screen readers; a new rate or count of seconds within it is not.
+    const ConnectionStatus::Kind kind = status_.kind(handed);
+    if (kind != announcedKind_) {
+        announcedKind_ = kind;
+        announce(ui->stateValue);
+    }
 
     const ConnectionStatus::Counters c = status_.counters();
     const QLocale locale = QLocale(QLocale::German);

@@ -59,6 +59,7 @@ private:
     ConnectionStatus status_;
     portdiagnosis::System system_;
     portdiagnosis::AdapterList adapters_;   // as last listed
+    ConnectionStatus::Kind announcedKind_ = ConnectionStatus::Kind::NotOpened;
     QTimer refreshTimer_;
     int refreshes_ = 0;
 };

@@ -47,8 +47,9 @@ TTrend::TTrend(const StatusHistory &history, QWidget *parent)
     ui->setupUi(this);
     texts_ = {ui->text1, ui->text2, ui->text3, ui->text4, ui->textUin};
     buildChart();
-    // The range list is heard by its caption, not by its value.
+    // The range list is heard by its caption, then its value.
     nameByCaptions({{ui->rangeList, ui->rangeLabel}});
+    useAccessibleInterfaces(this);
 
     connect(ui->rangeList, &QComboBox::activated, this, [this](int index) { setRange(Range(index)); });
     connect(ui->pauseButton, &QPushButton::toggled, this, &TTrend::setPaused);

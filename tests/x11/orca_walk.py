@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+# The real tool as a blind user meets it with Orca (run inside with_orca.sh under xvfb-run,
+# against the module simulator): a window is opened, takes the keyboard, and is walked with
+# Tab; what Orca says is read from its log. Every list must be spoken with its caption and
+# then its value as the list offers it over AT-SPI, and the window announced by its title as
+# a window.
+# Usage: orca_walk.py TOOL SIMULATOR SCENARIO
+#   single-port   the single-port dialog after a read: its status line is spoken where the
+#                 focus is not, every list with its value, a new value while a list has the focus
+#   two-port      the same for the two-port dialog
+#   windows       the connection window (its state line spoken when the module goes) and the
+#                 trend window
+#   english       the single-port dialog and the connection window in English
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
+sys.path.insert(0, here)
+from atspi_tool import find, find_app, lists, open_menu_item, press, window  # noqa: E402
+import orca_log  # noqa: E402
+
+PATIENCE = orca_log.PATIENCE
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True).stdout.split()
+
+
+def give_keyboard(title):
+    """Hands the keyboard to the window titled title (there is no window manager to do it),
+    once it is mapped."""
+    deadline = time.time() + PATIENCE
+    while time.time() < deadline:
+        ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title)
+        if ids:
+            xdotool("windowfocus", "--sync", ids[0])
+            return
+        time.sleep(0.1)
+    raise Failure("window %s not mapped" % title)
+
+
+def said_after(start, text):
+    """Waits until Orca has said text (a whole utterance) as utterance start or later;
+    gives its number."""
+    found = orca_log.wait_for(lambda t: t == text, start)
+    expect(found is not None, "Orca did not say %r; it said %r" % (text, orca_log.utterances()[start:]))
+    return start + orca_log.utterances()[start:].index(text)
+
+
+def tab_walk(names_values, steps):
+    """Tabs through the window until Orca has spoken every list of names_values with its
+    value, at most steps times; each Tab waits for what Orca says of the next control."""
+    missing = set(names_values)
+    for _ in range(steps):
+        start = len(orca_log.utterances())
+        xdotool("key", "Tab")
+        at = said_after(start, "tab ")
+        orca_log.wait_for(lambda t: True, at + 1)
+        said = orca_log.utterances()
+        for i in range(start, len(said) - 1):
+            for name, value in list(missing):
+                # A list beside a caption of its own is spoken by the caption ("Port:").
+                spoken = [c + role for c in (name, name + ":") for role in (" combo box.", " editable combo box.")]
+                if said[i] in spoken and said[i + 1] == "%s." % value:
+                    missing.discard((name, value))
+        if not missing:
+            return
+    raise Failure("lists not spoken with caption and value: %r; Orca said %r" % (sorted(missing), orca_log.utterances()))
+
+
+def focused_list(app, title):
+    """Name and value of the list that has the focus in window title, or None."""
+    w = window(app, (title,))
+    box = find(w, lambda n: n.getRoleName() == "combo box" and n.getState().contains(
+        __import__("pyatspi").STATE_FOCUSED))
+    if box is None:
+        return None
+    text = box.queryText()
+    return box.name, text.getText(0, text.characterCount)
+
+
+class Tool:
+    def __init__(self, tool, sim, variant, data):
+        self.data = data
+        self.sim = subprocess.Popen([sim, "--port", "COM1", "--variant", variant, "--rate", "10", "--stdin-control"],
+                                    stdin=subprocess.PIPE, stdout=open(os.path.join(data, "sim.out"), "w"),
+                                    stderr=subprocess.STDOUT, text=True)
+        deadline = time.time() + PATIENCE
+        while "ready" not in open(os.path.join(data, "sim.out")).read():
+            expect(time.time() < deadline, "simulator not ready")
+            time.sleep(0.1)
+        self.tool = subprocess.Popen([tool], stdout=open(os.path.join(data, "tool.out"), "w"),
+                                     stderr=subprocess.STDOUT)
+        self.app = find_app(time.time() + PATIENCE)
+        expect(self.app is not None, "the tool is not on the accessibility bus")
+        main = window(self.app, ("Visualisierung",), time.time() + PATIENCE)
+        expect(main is not None, "no main window")
+
+    def simulator(self, line):
+        self.sim.stdin.write(line + "\n")
+        self.sim.stdin.flush()
+
+    def close(self):
+        self.tool.kill()
+        self.tool.wait()
+        self.sim.kill()
+        self.sim.wait()
+
+
+def open_window(tool, title, how):
+    """Opens window title by how(), gives it the keyboard; Orca must announce it as a window."""
+    start = len(orca_log.utterances())
+    how()
+    w = window(tool.app, (title,), time.time() + PATIENCE)
+    expect(w is not None, "window %s did not open" % title)
+    expect(w.getRoleName() in ("frame", "dialog"), "%s is a %s to screen readers" % (title, w.getRoleName()))
+    give_keyboard(title)
+    said = orca_log.wait_for(lambda t: t.startswith(title + " frame") or t.startswith(title + " dialog"), start)
+    expect(said is not None, "window %s not announced as a window: %r" % (title, orca_log.utterances()[start:]))
+    print("announced: %s" % said)
+    return w
+
+
+def dialog(tool, title, configure, read, success, steps):
+    w = open_window(tool, title, lambda: expect(press(window(tool.app, ("Visualisierung", "Visualization")), configure),
+                                                "no button " + configure))
+    start = len(orca_log.utterances())
+    expect(press(w, read), "no button " + read)
+    # The read's outcome is spoken though the focus is not on the status line.
+    said_after(start, "notification " + success)
+    fields = lists(w)
+    expect(fields and all(v for _, v in fields), "lists without a value: %r" % fields)
+    print("lists: %r" % fields)
+    tab_walk(fields, steps)
+    return w
+
+
+def change_focused_list(tool, title):
+    """A new value of the focused list is spoken at once."""
+    for _ in range(60):
+        now = focused_list(tool.app, title)
+        if now is not None:
+            break
+        start = len(orca_log.utterances())
+        xdotool("key", "Tab")
+        orca_log.wait_for(lambda t: t.endswith("combo box."), start)
+    expect(now is not None, "no list took the focus")
+    for key in ("Down", "Up"):
+        start = len(orca_log.utterances())
+        xdotool("key", key)
+        deadline = time.time() + PATIENCE
+        while focused_list(tool.app, title) == now and time.time() < deadline:
+            time.sleep(0.1)
+        value = focused_list(tool.app, title)[1]
+        if value != now[1]:
+            said_after(start, value + ".")
+            print("followed: %s -> %s" % (now[1], value))
+            return
+    raise Failure("the list %s did not change" % now[0])
+
+
+def main():
+    tool_path, sim_path, scenario = sys.argv[1:4]
+    data = tempfile.mkdtemp()
+    os.environ["XDG_DATA_HOME"] = data
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(data, "config")
+    variant = "15" if scenario == "two-port" else "17"
+    tool = Tool(tool_path, sim_path, variant, data)
+    try:
+        give_keyboard("Visualisierung")
+        if scenario == "english":
+            expect(press(window(tool.app, ("Visualisierung",)), "English"), "no button English")
+            window(tool.app, ("Visualization",), time.time() + PATIENCE)
+            dialog(tool, "Configuration", "Configuration", "Load configuration", "Transmission successful!", 60)
+        elif scenario in ("single-port", "two-port"):
+            dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 80)
+            change_focused_list(tool, "Konfiguration")
+        if scenario in ("windows", "english"):
+            title = "Verbindung" if scenario == "windows" else "Connection"
+            item = "Verbindung..." if scenario == "windows" else "Connection..."
+            w = open_window(tool, title, lambda: expect(open_menu_item(tool.app, (item,)), "no menu item " + item))
+            tab_walk(lists(w), 40)
+        if scenario == "windows":
+            # The module goes while the focus is in the window: its state line is spoken.
+            start = len(orca_log.utterances())
+            tool.sim.kill()
+            orca_log.wait_for(lambda t: t.startswith("notification Verbindung verloren"), start) \
+                or expect(False, "loss not spoken: %r" % orca_log.utterances()[start:])
+            w = open_window(tool, "Verlauf", lambda: expect(open_menu_item(tool.app, ("Verlauf...",)),
+                                                           "no menu item Verlauf..."))
+            tab_walk(lists(w), 40)
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    finally:
+        tool.close()
+    print("PASS")
+    return 0
+
+
+sys.exit(main())
