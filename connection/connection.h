@@ -2,7 +2,9 @@
 
 #include "link/connectionstatus.h"
 
+#include <QHash>
 #include <QTimer>
+#include <functional>
 #include <QWidget>
 
 class MonitorPort;
@@ -52,6 +54,8 @@ private:
     static QString about(const portdiagnosis::Adapter &adapter);
     void fillPortChoice();
     void setValue(class QLabel *value, class QLabel *caption, const QString &text);
+    // Shows the result of an action in line, written by text now and after a language switch.
+    void showResult(class QLabel *line, std::function<QString()> text);
 
     Ui::TConnection *ui;
     TForm1 &mainWindow_;
@@ -60,6 +64,7 @@ private:
     portdiagnosis::System system_;
     portdiagnosis::AdapterList adapters_;   // as last listed
     ConnectionStatus::Kind announcedKind_ = ConnectionStatus::Kind::NotOpened;
+    QHash<class QLabel *, std::function<QString()>> results_;
     QTimer refreshTimer_;
     int refreshes_ = 0;
 };

@@ -108,6 +108,11 @@ class Tool:
         expect(self.app is not None, "the tool is not on the accessibility bus")
         main = window(self.app, ("Visualisierung",), time.time() + PATIENCE)
         expect(main is not None, "no main window")
+        # The module's first telegram has been shown: the tool knows which dialog it takes.
+        deadline = time.time() + PATIENCE
+        while find(main, lambda n: n.name.startswith("Kanal 1, aktueller Strom: ")) is None:
+            expect(time.time() < deadline, "no telegram shown")
+            time.sleep(0.2)
 
     def simulator(self, line):
         self.sim.stdin.write(line + "\n")
