@@ -569,13 +569,10 @@ bool TTrend::eventFilter(QObject *watched, QEvent *event)
         const double centre = double(fromMs_) + at * span;
         const double newSpan = span * factor;
         qint64 from = qint64(centre - at * newSpan), to = qint64(centre + (1 - at) * newSpan);
-        // Zooming out stops at the ends of the data.
-        if (!history_.isEmpty()) {
-            const qint64 first = history_.timeMs(0), last = history_.timeMs(history_.size() - 1) + 1;
-            from = std::max(from, first);
-            to = std::min(to, last);
-            if (to <= from)
-                from = first, to = last;
+        // Zooming out stops at the ends of the data (or where the range already was beyond them).
+        if (notches < 0 && !history_.isEmpty()) {
+            from = std::max(from, std::min(fromMs_, history_.timeMs(0)));
+            to = std::min(to, std::max(toMs_, history_.timeMs(history_.size() - 1) + 1));
         }
         zoomTo(from, to);
         return true;
