@@ -4,7 +4,7 @@
 # there; their bound (ORCA_PATIENCE seconds, default 60) only guards against a hang.
 # Usage: orca_log.py run ARGS...        runs Orca with ARGS, its debug log written line by
 #                                       line (Orca's own buffers 8 KiB and holds the last
-#                                       utterances back)
+#                                       utterances back), beside other Orcas of other sessions
 #        orca_log.py wait TEXT [FROM]   waits for an utterance containing TEXT, said as
 #                                       utterance number FROM or later (default 0)
 #        orca_log.py count              prints how many utterances there are so far
@@ -27,6 +27,30 @@ def utterances():
             return [m.group(1) for m in map(SPEECH.search, log) if m]
     except FileNotFoundError:
         return []
+
+
+def log_lines():
+    """Orca's whole debug log so far, line by line."""
+    try:
+        with open(os.environ["ORCA_LOG"], encoding="utf-8", errors="replace") as log:
+            return log.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def wait_for_focus_handled(start_line, patience=PATIENCE):
+    """Waits until Orca has handled a control taking the focus, in its log from line
+    start_line on (what it says of the control is said by then); False after patience."""
+    deadline = time.time() + patience
+    while True:
+        lines = log_lines()[start_line:]
+        gained = [i for i, l in enumerate(lines) if "OBJECT EVENT: object:state-changed:focused (1," in l]
+        if gained and any("^^^^^ PROCESS OBJECT EVENT object:state-changed:focused ^^^^^" in l
+                          for l in lines[gained[0]:]):
+            return True
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
 
 
 def wait_for(test, start=0, patience=PATIENCE):
@@ -53,7 +77,11 @@ def run_orca(args):
 
     builtins.open = line_buffered_open
     sys.argv = ["orca"] + args
-    runpy.run_path("/usr/bin/orca", run_name="__main__")
+    launcher = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")
+    # Orca refuses to start beside any other Orca of this user on the machine (and its
+    # --replace kills them all by name): this one has a session of its own and lets them be.
+    launcher["main"].__globals__["otherOrcas"] = lambda: []
+    return launcher["main"]()
 
 
 def main():

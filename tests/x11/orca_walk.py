@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+import pyatspi
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
 sys.path.insert(0, here)
@@ -66,9 +68,7 @@ def tab_walk(names_values, steps):
     missing = set(names_values)
     for _ in range(steps):
         start = len(orca_log.utterances())
-        xdotool("key", "Tab")
-        at = said_after(start, "tab ")
-        orca_log.wait_for(lambda t: True, at + 1)
+        tab_once()
         said = orca_log.utterances()
         for i in range(start, len(said) - 1):
             for name, value in list(missing):
@@ -82,14 +82,15 @@ def tab_walk(names_values, steps):
 
 
 def focused_list(app, title):
-    """Name and value of the list that has the focus in window title, or None."""
+    """Name, value and items of the list that has the focus in window title, or None."""
     w = window(app, (title,))
-    box = find(w, lambda n: n.getRoleName() == "combo box" and n.getState().contains(
-        __import__("pyatspi").STATE_FOCUSED))
+    box = find(w, lambda n: n.getRoleName() == "combo box" and n.getState().contains(pyatspi.STATE_FOCUSED))
     if box is None:
         return None
     text = box.queryText()
-    return box.name, text.getText(0, text.characterCount)
+    drop_down = box.getChildAtIndex(0)
+    items = [drop_down.getChildAtIndex(i).name for i in range(drop_down.childCount)]
+    return box.name, text.getText(0, text.characterCount), items
 
 
 class Tool:
@@ -153,28 +154,39 @@ def dialog(tool, title, configure, read, success, steps):
     return w
 
 
+def tab_once():
+    """Tabs once and waits until Orca has handled the control that took the focus."""
+    start = len(orca_log.log_lines())
+    xdotool("key", "Tab")
+    expect(orca_log.wait_for_focus_handled(start), "Orca heard of no control taking the focus")
+
+
 def change_focused_list(tool, title):
     """A new value of the focused list is spoken at once."""
     for _ in range(60):
         now = focused_list(tool.app, title)
         if now is not None:
             break
-        start = len(orca_log.utterances())
-        xdotool("key", "Tab")
-        orca_log.wait_for(lambda t: t.endswith("combo box."), start)
+        tab_once()
     expect(now is not None, "no list took the focus")
-    for key in ("Down", "Up"):
-        start = len(orca_log.utterances())
-        xdotool("key", key)
-        deadline = time.time() + PATIENCE
-        while focused_list(tool.app, title) == now and time.time() < deadline:
-            time.sleep(0.1)
-        value = focused_list(tool.app, title)[1]
-        if value != now[1]:
-            said_after(start, value + ".")
-            print("followed: %s -> %s" % (now[1], value))
-            return
-    raise Failure("the list %s did not change" % now[0])
+    name, value, items = now
+    expect(value in items and len(items) > 1, "list %s: %r not among %r" % (name, value, items))
+    # The next value down, or up from the last one.
+    key, expected = ("Down", items[items.index(value) + 1]) if value != items[-1] else ("Up", items[-2])
+    start = len(orca_log.utterances())
+    xdotool("key", key)
+    said_after(start, expected + ".")
+    print("followed: %s -> %s" % (value, expected))
+
+
+def log_tail():
+    """What Orca heard and did last, for a failure's report."""
+    try:
+        with open(os.environ["ORCA_LOG"], encoding="utf-8", errors="replace") as log:
+            lines = [l.rstrip() for l in log if "EVENT MANAGER: " in l or "SPEECH OUTPUT" in l or "DEFAULT: " in l]
+    except OSError:
+        return ""
+    return "\n".join(l[:200] for l in lines[-80:])
 
 
 def main():
@@ -209,6 +221,7 @@ def main():
             tab_walk(lists(w), 40)
     except Failure as failure:
         print("FAIL: %s" % failure)
+        print("Orca's log, last lines:\n" + log_tail())
         return 1
     finally:
         tool.close()

@@ -17,7 +17,7 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
 export ORCA_LOG="$home/orca.log"
 mkdir -p "$home/prefs"
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-  /usr/bin/python3 "$(dirname "$0")/orca_log.py" run --replace -u "$home/prefs" --debug-file "$ORCA_LOG" \
+  /usr/bin/python3 "$(dirname "$0")/orca_log.py" run -u "$home/prefs" --debug-file "$ORCA_LOG" \
   >"$home/orca.out" 2>&1 &
 orcapid=$!
 /usr/bin/python3 "$(dirname "$0")/orca_log.py" wait "Screen reader on" \
