@@ -8,9 +8,11 @@
 #   single-port   the single-port dialog after a read: its status line is spoken where the
 #                 focus is not, every list with its value, a new value while a list has the focus
 #   two-port      the same for the two-port dialog
+# (the lists' values are checked against the simulator's factory settings and the windows'
+# defaults as well)
 #   windows       the connection window (its state line spoken when the module goes) and the
 #                 trend window
-#   english       the single-port dialog and the connection window in English
+#   english       the single-port dialog, the connection and the trend window in English
 import os
 import subprocess
 import sys
@@ -140,7 +142,16 @@ def open_window(tool, title, how):
     return w
 
 
-def dialog(tool, title, configure, read, success, steps):
+def walk(w, steps, known):
+    """Tabs through window w until every list has been spoken with its value; known are lists
+    and the values they must have (the simulator's factory settings, the window's defaults)."""
+    fields = lists(w)
+    for pair in known:
+        expect(pair in fields, "%r not among the lists %r" % (pair, fields))
+    tab_walk(fields, steps)
+
+
+def dialog(tool, title, configure, read, success, steps, known):
     w = open_window(tool, title, lambda: expect(press(window(tool.app, ("Visualisierung", "Visualization")), configure),
                                                 "no button " + configure))
     start = len(orca_log.utterances())
@@ -150,7 +161,7 @@ def dialog(tool, title, configure, read, success, steps):
     fields = lists(w)
     expect(fields and all(v for _, v in fields), "lists without a value: %r" % fields)
     print("lists: %r" % fields)
-    tab_walk(fields, steps)
+    walk(w, steps, known)
     return w
 
 
@@ -201,15 +212,26 @@ def main():
         if scenario == "english":
             expect(press(window(tool.app, ("Visualisierung",)), "English"), "no button English")
             window(tool.app, ("Visualization",), time.time() + PATIENCE)
-            dialog(tool, "Configuration", "Configuration", "Load configuration", "Transmission successful!", 60)
-        elif scenario in ("single-port", "two-port"):
-            dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 80)
+            dialog(tool, "Configuration", "Configuration", "Load configuration", "Transmission successful!", 60,
+                   [("Channel 2, configured current [A]", "10"), ("Power good threshold [V]", "21,4")])
+        elif scenario == "single-port":
+            dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 60,
+                   [("Kanal 2, konfigurierter Strom [A]", "10"), ("Power Good Schwellwert [V]", "21,4"),
+                    ("Auslösezeit [s]", "100,0")])
+            change_focused_list(tool, "Konfiguration")
+        elif scenario == "two-port":
+            dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 80,
+                   [("Kanal 2, konfigurierter Strom [A]", "8"), ("Kanal 4, Auslösezeit [s]", "0,1"),
+                    ("Power Good Schwellwert [V]", "21,4")])
             change_focused_list(tool, "Konfiguration")
         if scenario in ("windows", "english"):
             title = "Verbindung" if scenario == "windows" else "Connection"
             item = "Verbindung..." if scenario == "windows" else "Connection..."
             w = open_window(tool, title, lambda: expect(open_menu_item(tool.app, (item,)), "no menu item " + item))
-            tab_walk(lists(w), 40)
+            walk(w, 40, [("Port", "COM1"), ("Gewählten Adapter als" if scenario == "windows" else "Chosen adapter as", "COM1")])
+        if scenario == "english":
+            w = open_window(tool, "Trend", lambda: expect(open_menu_item(tool.app, ("Trend...",)), "no menu item Trend..."))
+            walk(w, 40, [("Visible range", "1 minute")])
         if scenario == "windows":
             # The module goes while the focus is in the window: its state line is spoken.
             start = len(orca_log.utterances())
@@ -218,7 +240,7 @@ def main():
                 or expect(False, "loss not spoken: %r" % orca_log.utterances()[start:])
             w = open_window(tool, "Verlauf", lambda: expect(open_menu_item(tool.app, ("Verlauf...",)),
                                                            "no menu item Verlauf..."))
-            tab_walk(lists(w), 40)
+            walk(w, 40, [("Sichtbarer Bereich", "1 Minute")])
     except Failure as failure:
         print("FAIL: %s" % failure)
         print("Orca's log, last lines:\n" + log_tail())
