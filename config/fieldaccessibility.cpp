@@ -34,6 +34,26 @@ QString continuing(const QString &heading)
     return heading.at(0).toLower() + heading.mid(1);
 }
 
+// While the list has the focus and is closed, a new value is told as the drop-down's item
+// taking the focus: Orca 43 then says "List with 11 items." "4." (measured; it ignores
+// the name and selection events Qt sends for a list, and Qt 6.4 offers no selection).
+void followValue(QComboBox *list)
+{
+    if (list->property("valueFollowed").toBool())
+        return;
+    list->setProperty("valueFollowed", true);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
+        if (!QAccessible::isActive() || !list->hasFocus() || list->view()->isVisible() || index < 0)
+            return;
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
+        QAccessibleInterface *item = view ? view->child(index) : nullptr;
+        if (!item)
+            return;
+        QAccessibleEvent event(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
 // Qt's own interface of a list gives its value as its name on Linux (and its name only while
 // it has no value), and Qt 6.4 hands no value text of a list to AT-SPI. This one gives the
 // name the list was given (or its buddy's caption) and offers the value (the typed text
@@ -44,7 +64,10 @@ QString continuing(const QString &heading)
 class NamedListInterface : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit NamedListInterface(QComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+    explicit NamedListInterface(QComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox)
+    {
+        followValue(list);
+    }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
@@ -177,26 +200,6 @@ QAccessibleInterface *makeInterface(const QString &, QObject *object)
     return w && isPlainWindow(w) ? new WindowInterface(w) : nullptr;
 }
 
-// While the list has the focus and is closed, a new value is told as the drop-down's item
-// taking the focus: Orca 43 then says "Liste mit 4 Einträgen." "4." (measured; it ignores
-// the name and selection events Qt sends for a list, and Qt 6.4 offers no selection).
-void followValue(QComboBox *list)
-{
-    if (list->property("valueFollowed").toBool())
-        return;
-    list->setProperty("valueFollowed", true);
-    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
-        if (!QAccessible::isActive() || !list->hasFocus() || list->view()->isVisible() || index < 0)
-            return;
-        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list->view());
-        QAccessibleInterface *item = view ? view->child(index) : nullptr;
-        if (!item)
-            return;
-        QAccessibleEvent event(item, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    });
-}
-
 // The interface Qt made for object before (a screen reader was listening) is dropped, so
 // that the next request gets this file's.
 template<typename Own>
@@ -215,7 +218,6 @@ void useNamedListInterface(QWidget *field)
     if (!list)
         return;
     useAccessibleInterfaces();
-    followValue(list);
     dropQtInterface<NamedListInterface>(list);
 }
 

@@ -12,7 +12,7 @@ class QWidget;
 QString accessibleFieldName(const QString &row, const QString &column);
 
 // Installs the program's accessible interfaces (once; call it before windows are built):
-// every list one cannot type into is heard by its name, or its buddy's caption, and its value,
+// every list is heard by its name, or its buddy's caption, and its value,
 // and follows a new value while it has the focus; a top-level window built as a plain widget
 // is announced as a window. Nothing visible changes.
 void useAccessibleInterfaces();
