@@ -7,7 +7,7 @@
 # Usage: orca_walk.py TOOL SIMULATOR SCENARIO
 #   single-port   the single-port dialog after a read: its status line is spoken where the
 #                 focus is not, every list with its value, a new value while a list has the focus
-#   two-port      the same for the two-port dialog
+#   two-port      the same for the two-port dialog, and a read that fails spoken as well
 # (the lists' values are checked against the simulator's factory settings and the windows'
 # defaults as well)
 #   windows       the connection window (its state line spoken when the module goes) and the
@@ -220,10 +220,15 @@ def main():
                     ("Auslösezeit [s]", "100,0")])
             change_focused_list(tool, "Konfiguration")
         elif scenario == "two-port":
-            dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 80,
-                   [("Kanal 2, konfigurierter Strom [A]", "8"), ("Kanal 4, Auslösezeit [s]", "0,1"),
-                    ("Power Good Schwellwert [V]", "21,4")])
+            w = dialog(tool, "Konfiguration", "Konfiguration", "Konfiguration laden", "Übertragung erfolgreich!", 80,
+                       [("Kanal 2, konfigurierter Strom [A]", "8"), ("Kanal 4, Auslösezeit [s]", "0,1"),
+                        ("Power Good Schwellwert [V]", "21,4")])
             change_focused_list(tool, "Konfiguration")
+            # A read the module does not answer: its failure is spoken where the focus is.
+            tool.simulator("config-mute on")
+            start = len(orca_log.utterances())
+            expect(press(w, "Konfiguration laden"), "no button Konfiguration laden")
+            said_after(start, "notification Kommunikation fehlgeschlagen!")
         if scenario in ("windows", "english"):
             title = "Verbindung" if scenario == "windows" else "Connection"
             item = "Verbindung..." if scenario == "windows" else "Connection..."
