@@ -170,8 +170,9 @@ public:
     }
 };
 
-// Qt gives a window built as a plain widget the role of a filler, which screen readers do not
-// announce as a window; the main window and the dialogs are frames.
+// Qt gives a window built as a plain widget the role of a filler, which Orca announces by its
+// title alone ("Verbindung."); as a frame, like the main window and the dialogs, it says
+// "Verbindung frame." (measured).
 class WindowInterface : public QAccessibleWidget
 {
 public:
@@ -333,7 +334,9 @@ void announce(QLabel *line)
 {
     if (!QAccessible::isActive() || !line->isVisible() || !line->window()->isActiveWindow())
         return;
-    // Shown anew: Orca speaks a notification that appears, wherever the focus is.
+    // Shown anew: Orca 43 speaks a notification that appears, wherever the focus is in the
+    // window ("notification Übertragung erfolgreich!", measured). It ignores a name change
+    // away from the focus, and Qt 6.4 sends a description change without its text.
     QAccessibleEvent event(line, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);
 }

@@ -8,11 +8,11 @@
 #   single-port   the single-port dialog after a read: its status line is spoken where the
 #                 focus is not, every list with its value, a new value while a list has the focus
 #   two-port      the same for the two-port dialog, and a read that fails spoken as well
-# (the lists' values are checked against the simulator's factory settings and the windows'
-# defaults as well)
 #   windows       the connection window (its state line spoken when the module goes) and the
 #                 trend window
 #   english       the single-port dialog, the connection and the trend window in English
+# Some lists' values are also checked against the simulator's factory settings and the
+# windows' defaults.
 import os
 import subprocess
 import sys
@@ -96,22 +96,31 @@ def focused_list(app, title):
 
 
 class Tool:
+    """The tool against the simulator on COM1, both ended by close()."""
+
     def __init__(self, tool, sim, variant, data):
+        self.path = tool
         self.data = data
         self.sim = subprocess.Popen([sim, "--port", "COM1", "--variant", variant, "--rate", "10", "--stdin-control"],
                                     stdin=subprocess.PIPE, stdout=open(os.path.join(data, "sim.out"), "w"),
                                     stderr=subprocess.STDOUT, text=True)
+        self.tool = None
+        self.app = None
+
+    def start(self):
+        """Starts the tool once the simulator is ready; waits until it is on the accessibility
+        bus and has shown the module's first telegram."""
         deadline = time.time() + PATIENCE
-        while "ready" not in open(os.path.join(data, "sim.out")).read():
+        while "ready" not in open(os.path.join(self.data, "sim.out")).read():
             expect(time.time() < deadline, "simulator not ready")
             time.sleep(0.1)
-        self.tool = subprocess.Popen([tool], stdout=open(os.path.join(data, "tool.out"), "w"),
+        self.tool = subprocess.Popen([self.path], stdout=open(os.path.join(self.data, "tool.out"), "w"),
                                      stderr=subprocess.STDOUT)
         self.app = find_app(time.time() + PATIENCE)
         expect(self.app is not None, "the tool is not on the accessibility bus")
         main = window(self.app, ("Visualisierung",), time.time() + PATIENCE)
         expect(main is not None, "no main window")
-        # The module's first telegram has been shown: the tool knows which dialog it takes.
+        # The first telegram shown, the tool knows which dialog the module takes.
         deadline = time.time() + PATIENCE
         while find(main, lambda n: n.name.startswith("Kanal 1, aktueller Strom: ")) is None:
             expect(time.time() < deadline, "no telegram shown")
@@ -122,8 +131,9 @@ class Tool:
         self.sim.stdin.flush()
 
     def close(self):
-        self.tool.kill()
-        self.tool.wait()
+        if self.tool is not None:
+            self.tool.kill()
+            self.tool.wait()
         self.sim.kill()
         self.sim.wait()
 
@@ -202,12 +212,13 @@ def log_tail():
 
 def main():
     tool_path, sim_path, scenario = sys.argv[1:4]
-    data = tempfile.mkdtemp()
-    os.environ["XDG_DATA_HOME"] = data
-    os.environ["XDG_CONFIG_HOME"] = os.path.join(data, "config")
+    data = tempfile.TemporaryDirectory()
+    os.environ["XDG_DATA_HOME"] = data.name
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(data.name, "config")
     variant = "15" if scenario == "two-port" else "17"
-    tool = Tool(tool_path, sim_path, variant, data)
+    tool = Tool(tool_path, sim_path, variant, data.name)
     try:
+        tool.start()
         give_keyboard("Visualisierung")
         if scenario == "english":
             expect(press(window(tool.app, ("Visualisierung",)), "English"), "no button English")
@@ -241,8 +252,8 @@ def main():
             # The module goes while the focus is in the window: its state line is spoken.
             start = len(orca_log.utterances())
             tool.sim.kill()
-            orca_log.wait_for(lambda t: t.startswith("notification Verbindung verloren"), start) \
-                or expect(False, "loss not spoken: %r" % orca_log.utterances()[start:])
+            lost = orca_log.wait_for(lambda t: t.startswith("notification Verbindung verloren"), start)
+            expect(lost is not None, "loss not spoken: %r" % orca_log.utterances()[start:])
             w = open_window(tool, "Verlauf", lambda: expect(open_menu_item(tool.app, ("Verlauf...",)),
                                                            "no menu item Verlauf..."))
             walk(w, 40, [("Sichtbarer Bereich", "1 Minute")])
@@ -252,6 +263,7 @@ def main():
         return 1
     finally:
         tool.close()
+        data.cleanup()
     print("PASS")
     return 0
 

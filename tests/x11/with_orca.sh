@@ -4,10 +4,10 @@
 # would say is logged as lines "SPEECH OUTPUT: '...'" in $ORCA_LOG, which the command reads
 # (orca_log.py waits there for an utterance). Exits 77 (skipped) when Orca is not installed.
 # Usage: with_orca.sh <command> [arguments]
+command -v orca >/dev/null 2>&1 || { echo "SKIP: orca is not installed"; exit 77; }
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   exec "$(dirname "$0")/with_atspi_bus.sh" "$0" "$@"
 fi
-command -v orca >/dev/null 2>&1 || { echo "SKIP: orca is not installed"; exit 77; }
 home=$(mktemp -d)
 orcapid=""
 trap 'kill $orcapid 2>/dev/null || true; rm -rf "$home"' EXIT
