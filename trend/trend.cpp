@@ -143,8 +143,12 @@ void TTrend::buildChart()
 
     for (int ch = 0; ch < 4; ++ch) {
         rated_[size_t(ch)] = new QLineSeries;
-        // Dashed pens need the raster painter: the series stay off OpenGL.
-        rated_[size_t(ch)]->setPen(QPen(Colours[size_t(ch)], 1.5, Qt::DashLine));
+        // Dashed pens need the raster painter: the series stay off OpenGL. The channels'
+        // dashes fall between each other's, so that equal rated currents show every colour.
+        QPen dashed(Colours[size_t(ch)], 1.5);
+        dashed.setDashPattern({3, 9});
+        dashed.setDashOffset(3 * ch);
+        rated_[size_t(ch)]->setPen(dashed);
         chart_->addSeries(rated_[size_t(ch)]);
         rated_[size_t(ch)]->attachAxis(columnAxis_);
         rated_[size_t(ch)]->attachAxis(currentAxis_);

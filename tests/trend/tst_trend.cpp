@@ -89,7 +89,7 @@ QColor dashedPenAt(TTrend *trend, double y)
     auto *view = trend->findChild<QChartView *>(QStringLiteral("plot"));
     for (QAbstractSeries *s : view->chart()->series()) {
         auto *line = qobject_cast<QLineSeries *>(s);
-        if (line && line->pen().style() == Qt::DashLine && line->count() > 0 && line->at(0).y() == y)
+        if (line && line->pen().style() != Qt::SolidLine && line->count() > 0 && line->at(0).y() == y)
             return line->pen().color();
     }
     return QColor();
