@@ -10,7 +10,7 @@ PACKAGE_APT_PACKAGES := dpkg-dev file
 TEST_APT_PACKAGES := $(PACKAGE_APT_PACKAGES) xvfb xauth xdotool imagemagick \
                 clang libclang-rt-14-dev libbenchmark-dev \
                 lintian desktop-file-utils appstream \
-                libx11-dev at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 \
+                libx11-dev at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 orca \
                 mosquitto mosquitto-clients bash-completion python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 TOOL := $(BUILD)/app/electronic-fuse

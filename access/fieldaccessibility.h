@@ -11,6 +11,20 @@ class QWidget;
 // without their colons; the heading alone when the row is empty.
 QString accessibleFieldName(const QString &row, const QString &column);
 
+// Installs the program's accessible interfaces (once; call it before windows are built):
+// every list is heard by its name, or its buddy's caption, and its value,
+// and follows a new value while it has the focus; a top-level window built as a plain widget
+// is announced as a window. Nothing visible changes.
+void useAccessibleInterfaces();
+// The same for the lists and the window itself of a window built before.
+void useAccessibleInterfaces(QWidget *window);
+
+// A line that tells of state changes the user must hear (a connection lost, a transfer done):
+// screen readers know it as a notification. announce() tells them its new text while its
+// window is active, wherever the focus is in it.
+void announceChanges(QLabel *line);
+void announce(QLabel *line);
+
 // A "!" marker beside a list says the list must be filled in.
 struct MarkedField
 {

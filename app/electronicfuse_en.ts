@@ -62,6 +62,10 @@
         <source>Offen, keine Daten: seit dem Öffnen vor %1 s kein Byte</source>
         <translation>Open, no data: no byte since it was opened %1 s ago</translation>
     </message>
+    <message>
+        <source>Verbindung verloren: %1 führt jetzt zu %2</source>
+        <translation>Connection lost: %1 now leads to %2</translation>
+    </message>
 </context>
 <context>
     <name>Efusectl</name>
@@ -420,10 +424,6 @@
         <translation>: %1 belongs to the group %2 (mode %3); remedy: sudo usermod -aG %2 $USER, then log in again</translation>
     </message>
     <message>
-        <source>: %1 dürfen nur %2 und root öffnen (Gruppe %3, Modus %4)</source>
-        <translation>: only %2 and root may open %1 (group %3, mode %4)</translation>
-    </message>
-    <message>
         <source>: %1 hat ein anderes Programm geöffnet (das System nennt es nicht)</source>
         <translation>: another program has %1 open (the system does not name it)</translation>
     </message>
@@ -438,6 +438,14 @@
     <message>
         <source>: %1 ist kein serielles Gerät</source>
         <translation>: %1 is not a serial device</translation>
+    </message>
+    <message>
+        <source>: %1 darf nur root öffnen (Eigentümer %2, Gruppe %3, Modus %4)</source>
+        <translation>: only root may open %1 (owner %2, group %3, mode %4)</translation>
+    </message>
+    <message>
+        <source>: %1 dürfen nur sein Eigentümer %2 und root öffnen (Gruppe %3, Modus %4)</source>
+        <translation>: only its owner %2 and root may open %1 (group %3, mode %4)</translation>
     </message>
 </context>
 <context>
@@ -787,6 +795,10 @@
         <source>Verbindung...</source>
         <translation>Connection...</translation>
     </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
 </context>
 <context>
     <name>TTrend</name>
@@ -925,6 +937,10 @@
     <message>
         <source>Die Daten wurden nicht gespeichert: %1: %2</source>
         <translation>The data were not saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>Nennstrom Kanal %1: %2 A</source>
+        <translation>Rated current channel %1: %2 A</translation>
     </message>
 </context>
 <context>

@@ -224,9 +224,17 @@ void TForm1::switchLanguage()
 
 void TForm1::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        nameComport();
+    }
     QMainWindow::changeEvent(event);
+}
+
+// The port list has no caption beside it: screen readers hear it by this name and its value.
+void TForm1::nameComport()
+{
+    ui->comport->setAccessibleName(tr("Port"));
 }
 
 void TForm1::setConfigurationDialogs(Tpara *twoPortDialog, Tparameter_rovo *singlePortDialog)
@@ -353,6 +361,7 @@ void TForm1::describeForScreenReaders()
         {ui->englisch, QStringLiteral("English"), [this] { englischClick(); }},
     };
     new MainWindowAccessibility(ui->centralwidget, lamps, values, flags);
+    nameComport();
     // The flags come last when tabbing, so that focus passes from a hidden port list to
     // the configuration button as before.
     setTabOrder(ui->Button1, ui->deutsch);

@@ -97,6 +97,7 @@ private:
     void switchLanguage();
     void showChannels34(bool shown);
     void describeForScreenReaders();
+    void nameComport();
 
     Ui::TForm1 *ui;
     QTimer Timer1;   // port selection, read, assembly and decoding

@@ -1,5 +1,6 @@
 #include "app/fuseapplication.h"
 
+#include "access/fieldaccessibility.h"
 #include "app/form1.h"
 #include "connection/connection.h"
 #include "grafik/form2.h"
@@ -37,6 +38,7 @@ FuseApplication::FuseApplication(const QString &portName)
     // bars put the running windows under the menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.tarmeno.ElectronicFuse"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/de.tarmeno.ElectronicFuse.svg")));
+    useAccessibleInterfaces();
 
     Form1 = std::make_unique<TForm1>(state, line);
     para = std::make_unique<Tpara>(state, twoPortLine);

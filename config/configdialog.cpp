@@ -1,6 +1,7 @@
 #include "config/configdialog.h"
 
 #include "config/configmessages.h"
+#include "access/fieldaccessibility.h"
 #include "state/sharedstate.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,8 @@ ConfigDialog::~ConfigDialog() = default;
 void ConfigDialog::mirrorStatus(QLabel *status, QLabel *sw, QLabel *hotSpot)
 {
     status_ = status;
+    announceChanges(status_);
+    useAccessibleInterfaces(this);
     sw_ = sw;
     hotSpot_ = hotSpot;
     setFixedSize(clientSize_.width(), clientSize_.height() + menuBar()->sizeHint().height());
@@ -218,6 +221,7 @@ void ConfigDialog::changeEvent(QEvent *event)
 void ConfigDialog::showStatus()
 {
     const StatusLine &line = machinery_.protocol().statusLine();
+    const bool news = line.visible() && (status_->isHidden() || status_->text() != line.text());
     status_->setText(line.text());
     switch (line.colour()) {
     case StatusLine::Colour::WindowText:
@@ -231,6 +235,8 @@ void ConfigDialog::showStatus()
         break;
     }
     status_->setVisible(line.visible());
+    if (news)
+        announce(status_);
 }
 
 void ConfigDialog::showVersion()

@@ -40,8 +40,13 @@ TConnection::TConnection(Site site, QWidget *parent)
     for (int n = 1; n <= portnames::ComPortCount; ++n)
         ui->assignComName->addItem(QStringLiteral("COM%1").arg(n));
     fillPortChoice();
-    // The lists are heard by the captions beside them, not by their values.
+    // The lists are heard by the captions beside them, then their values.
     nameByCaptions({{ui->portChoice, ui->choiceCaption}, {ui->assignComName, ui->assignCaption}});
+    useAccessibleInterfaces(this);
+    announceChanges(ui->stateValue);
+    // A result line shows once there is a result: empty, it would be an unnamed label.
+    ui->useResult->hide();
+    ui->assignResult->hide();
 
     connect(ui->useButton, &QPushButton::clicked, this, &TConnection::useClick);
     connect(ui->assignButton, &QPushButton::clicked, this, &TConnection::assignClick);
@@ -157,6 +162,12 @@ void TConnection::refresh()
     const QString state = status_.stateLine(handed);
     if (ui->stateValue->text() != state)
         ui->stateValue->setText(state);
+    // A new state is told to screen readers; a new rate or count of seconds within it is not.
+    const ConnectionStatus::Kind kind = status_.kind(handed);
+    if (kind != announcedKind_) {
+        announcedKind_ = kind;
+        announce(ui->stateValue);
+    }
 
     const ConnectionStatus::Counters c = status_.counters();
     const QLocale locale = QLocale(QLocale::German);
@@ -221,7 +232,7 @@ void TConnection::useClick()
     const QString text = ui->portChoice->currentText().trimmed();
     const QString name = portnames::deviceNameFromText(text);
     if (name.isEmpty()) {
-        ui->useResult->setText(tr("„%1“ ist kein Port: COM1 bis COM20 oder ein Gerätepfad.").arg(text));
+        showResult(ui->useResult, [text] { return tr("„%1“ ist kein Port: COM1 bis COM20 oder ein Gerätepfad.").arg(text); });
         return;
     }
     MonitorPort &port = site_.port;
@@ -229,7 +240,7 @@ void TConnection::useClick()
         port.requestReopen();
     else
         site_.selectPort(name);
-    ui->useResult->setText(tr("%1 wird verwendet.").arg(shownName(name)));
+    showResult(ui->useResult, [name] { return tr("%1 wird verwendet.").arg(shownName(name)); });
 }
 
 void TConnection::reconnectClick()
@@ -237,14 +248,14 @@ void TConnection::reconnectClick()
     if (handedOver())
         return;
     site_.port.requestReopen();
-    ui->useResult->setText(tr("Der Port wird neu geöffnet."));
+    showResult(ui->useResult, [] { return tr("Der Port wird neu geöffnet."); });
 }
 
 void TConnection::assignClick()
 {
     const QTreeWidgetItem *item = ui->adapterList->currentItem();
     if (!item) {
-        ui->assignResult->setText(tr("Erst einen Adapter in der Liste wählen."));
+        showResult(ui->assignResult, [] { return tr("Erst einen Adapter in der Liste wählen."); });
         return;
     }
     // The stable name keeps the COM name with the adapter in any USB socket.
@@ -255,23 +266,33 @@ void TConnection::assignClick()
     QDir().mkpath(folder);
     const QFileInfo existing(link);
     if (existing.exists() && !existing.isSymLink()) {
-        ui->assignResult->setText(tr("%1 ist kein Verweis; es bleibt, wie es ist.").arg(link));
+        showResult(ui->assignResult, [link] { return tr("%1 ist kein Verweis; es bleibt, wie es ist.").arg(link); });
         return;
     }
     if (existing.isSymLink())
         QFile::remove(link);
     if (!QFile::link(target, link)) {
-        ui->assignResult->setText(tr("%1 konnte nicht angelegt werden.").arg(link));
+        showResult(ui->assignResult, [link] { return tr("%1 konnte nicht angelegt werden.").arg(link); });
         return;
     }
-    ui->assignResult->setText(tr("%1 verweist jetzt auf %2.").arg(com, target));
+    showResult(ui->assignResult, [com, target] { return tr("%1 verweist jetzt auf %2.").arg(com, target); });
     refreshAdapters();
+}
+
+void TConnection::showResult(QLabel *line, std::function<QString()> text)
+{
+    results_[line] = std::move(text);
+    line->setText(results_[line]());
+    line->show();
 }
 
 void TConnection::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        // The results are kept as facts and written again in the language of the moment.
+        for (auto it = results_.cbegin(); it != results_.cend(); ++it)
+            it.key()->setText(it.value()());
         nameForScreenReaders();
         refreshes_ = 0;
         refresh();

@@ -2,8 +2,10 @@
 
 #include "link/connectionstatus.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 #include <QWidget>
 #include <functional>
 
@@ -62,12 +64,16 @@ private:
     static QString about(const portdiagnosis::Adapter &adapter);
     void fillPortChoice();
     void setValue(class QLabel *value, class QLabel *caption, const QString &text);
+    // Shows the result of an action in line, written by text now and after a language switch.
+    void showResult(class QLabel *line, std::function<QString()> text);
 
     Ui::TConnection *ui;
     Site site_;
     ConnectionStatus status_;
     portdiagnosis::System system_;
     portdiagnosis::AdapterList adapters_;   // as last listed
+    ConnectionStatus::Kind announcedKind_ = ConnectionStatus::Kind::NotOpened;
+    QHash<class QLabel *, std::function<QString()>> results_;
     QTimer refreshTimer_;
     int refreshes_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "link/connectionstatus.h"
 
+#include "link/portnames.h"
 #include "link/serialline.h"
 #include "link/statustelegram.h"
 
@@ -21,6 +22,7 @@ ConnectionStatus::ConnectionStatus(SerialLine &line, QObject *parent)
     connect(&line_, &SerialLine::lost, this, [this] {
         lost_ = true;
         lostName_ = deviceName_;
+        lostPath_ = path_;
     });
 }
 
@@ -104,6 +106,12 @@ QString ConnectionStatus::stateLine(bool handedOver) const
     case Kind::HandedOver:
         return QCoreApplication::translate("ConnectionStatus", "An den Konfigurationsdialog übergeben");
     case Kind::Lost:
+        // A reopen found the name leading elsewhere (its link removed, a fallback device).
+        if (path_ != lostPath_) {
+            const int n = portnames::portNumber(deviceName_);
+            return QCoreApplication::translate("ConnectionStatus", "Verbindung verloren: %1 führt jetzt zu %2")
+                .arg(n > 0 ? QStringLiteral("COM%1").arg(n) : deviceName_, path_);
+        }
         if (QFileInfo::exists(path_))
             return QCoreApplication::translate("ConnectionStatus",
                                         "Verbindung verloren: %1 war verschwunden und ist wieder da; "

@@ -54,6 +54,7 @@ private:
     bool ok_ = false;
     bool lost_ = false;
     QString lostName_;
+    QString lostPath_;   // the path the lost device was opened by
     portdiagnosis::Diagnosis failure_;
 
     Counters counters_;

@@ -270,8 +270,12 @@ QString reason(const Diagnosis &d)
                                                ": %1 gehört der Gruppe %2 (Modus %3); Abhilfe: "
                                                "sudo usermod -aG %2 $USER, dann neu anmelden")
                               .arg(d.path, d.group, mode);
+        if (d.owner == QLatin1String("root"))
+            return word + QCoreApplication::translate("PortDiagnosis",
+                                               ": %1 darf nur root öffnen (Eigentümer %2, Gruppe %3, Modus %4)")
+                              .arg(d.path, d.owner, d.group, mode);
         return word + QCoreApplication::translate("PortDiagnosis",
-                                           ": %1 dürfen nur %2 und root öffnen (Gruppe %3, Modus %4)")
+                                           ": %1 dürfen nur sein Eigentümer %2 und root öffnen (Gruppe %3, Modus %4)")
                           .arg(d.path, d.owner, d.group, mode);
     }
     case State::Held: {

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
@@ -31,6 +33,42 @@ const std::array<QColor, StatusHistory::SeriesCount> Colours = {
 // The smallest range a zoom goes down to: a few telegrams.
 constexpr qint64 SmallestRangeMs = 200;
 
+// Tick spacings of a zoomed range: ticks on round times, as many decimals as they need.
+constexpr std::array<qint64, 19> TickSpacingsMs = {
+    1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10'000, 15'000, 30'000,
+    60'000, 2 * 60'000, 5 * 60'000, 10 * 60'000};
+constexpr qint64 MostTicks = 8;
+
+// Draws the key's line sample in the left margin of a key text, then lets the text paint.
+class KeySample : public QObject
+{
+public:
+    KeySample(QLabel *text, QColor colour, Qt::PenStyle style) : QObject(text), colour_(colour), style_(style)
+    {
+        text->setContentsMargins(SampleWidth + 8, 0, 0, 0);
+        text->installEventFilter(this);
+    }
+
+    static constexpr int SampleWidth = 28;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *text = static_cast<QLabel *>(watched);
+            QPainter painter(text);
+            painter.setPen(QPen(colour_, 3, style_, Qt::FlatCap));
+            const int y = text->height() / 2;
+            painter.drawLine(2, y, 2 + SampleWidth, y);
+        }
+        return false;
+    }
+
+private:
+    QColor colour_;
+    Qt::PenStyle style_;
+};
+
 // A value in hundredths with the main window's four characters and a unit: "3,00 A".
 QString number(quint16 hundredths, const char *unit)
 {
@@ -47,8 +85,10 @@ TTrend::TTrend(const StatusHistory &history, QWidget *parent)
     ui->setupUi(this);
     texts_ = {ui->text1, ui->text2, ui->text3, ui->text4, ui->textUin};
     buildChart();
-    // The range list is heard by its caption, not by its value.
+    buildKey();
+    // The range list is heard by its caption, then its value.
     nameByCaptions({{ui->rangeList, ui->rangeLabel}});
+    useAccessibleInterfaces(this);
 
     connect(ui->rangeList, &QComboBox::activated, this, [this](int index) { setRange(Range(index)); });
     connect(ui->pauseButton, &QPushButton::toggled, this, &TTrend::setPaused);
@@ -83,8 +123,12 @@ void TTrend::buildChart()
     voltageAxis_->setLabelFormat(QStringLiteral("%.1f"));
     columnAxis_ = new QValueAxis;
     columnAxis_->setVisible(false);
+    roundTimeAxis_ = new QCategoryAxis;
+    roundTimeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    roundTimeAxis_->setVisible(false);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(columnAxis_, Qt::AlignBottom);
+    chart_->addAxis(roundTimeAxis_, Qt::AlignBottom);
     chart_->addAxis(currentAxis_, Qt::AlignLeft);
     chart_->addAxis(voltageAxis_, Qt::AlignRight);
     // The time axis shows the time; an empty series keeps it attached to the plot.
@@ -92,11 +136,19 @@ void TTrend::buildChart()
     chart_->addSeries(timeCarrier);
     timeCarrier->attachAxis(timeAxis_);
     timeCarrier->attachAxis(currentAxis_);
+    auto *roundTimeCarrier = new QLineSeries;
+    chart_->addSeries(roundTimeCarrier);
+    roundTimeCarrier->attachAxis(roundTimeAxis_);
+    roundTimeCarrier->attachAxis(currentAxis_);
 
     for (int ch = 0; ch < 4; ++ch) {
         rated_[size_t(ch)] = new QLineSeries;
-        // Dashed pens need the raster painter: the series stay off OpenGL.
-        rated_[size_t(ch)]->setPen(QPen(Colours[size_t(ch)], 1.5, Qt::DashLine));
+        // Dashed pens need the raster painter: the series stay off OpenGL. The channels'
+        // dashes fall between each other's, so that equal rated currents show every colour.
+        QPen dashed(Colours[size_t(ch)], 1.5);
+        dashed.setDashPattern({3, 9});
+        dashed.setDashOffset(3 * ch);
+        rated_[size_t(ch)]->setPen(dashed);
         chart_->addSeries(rated_[size_t(ch)]);
         rated_[size_t(ch)]->attachAxis(columnAxis_);
         rated_[size_t(ch)]->attachAxis(currentAxis_);
@@ -124,6 +176,48 @@ void TTrend::buildChart()
     view_->viewport()->installEventFilter(this);
     ui->plotLayout->addWidget(view_);
     connect(columnAxis_, &QValueAxis::rangeChanged, this, &TTrend::axisRangeChanged);
+}
+
+void TTrend::buildKey()
+{
+    for (int s = 0; s < StatusHistory::SeriesCount; ++s)
+        new KeySample(texts_[size_t(s)], Colours[size_t(s)], Qt::SolidLine);
+    // Each rated current's dashed line has its own text under its channel's.
+    for (int ch = 0; ch < 4; ++ch) {
+        auto *text = new QLabel(this);
+        text->setObjectName(QStringLiteral("rated%1").arg(ch + 1));
+        text->setTextFormat(Qt::PlainText);
+        text->hide();
+        new KeySample(text, Colours[size_t(ch)], Qt::DashLine);
+        ui->sideLayout->insertWidget(ui->sideLayout->indexOf(texts_[size_t(ch)]) + 1, text);
+        ratedTexts_[size_t(ch)] = text;
+    }
+}
+
+QList<QLabel *> TTrend::keyLines() const
+{
+    QList<QLabel *> lines;
+    for (int i = 0; i < ui->sideLayout->count(); ++i) {
+        auto *text = qobject_cast<QLabel *>(ui->sideLayout->itemAt(i)->widget());
+        const bool inKey = std::find(texts_.begin(), texts_.end(), text) != texts_.end()
+                           || std::find(ratedTexts_.begin(), ratedTexts_.end(), text) != ratedTexts_.end();
+        if (inKey && !text->isHidden())
+            lines << text;
+    }
+    return lines;
+}
+
+void TTrend::updateRatedKey(const std::array<quint8, 4> &rated)
+{
+    ratedShown_ = rated;
+    for (int ch = 0; ch < 4; ++ch) {
+        QLabel *text = ratedTexts_[size_t(ch)];
+        // A channel without a rated line (off, or left out for a two-channel module) has no key.
+        text->setVisible(rated[size_t(ch)] > 0);
+        const QString line = tr("Nennstrom Kanal %1: %2 A").arg(ch + 1).arg(rated[size_t(ch)]);
+        if (text->text() != line)
+            text->setText(line);
+    }
 }
 
 void TTrend::showEvent(QShowEvent *event)
@@ -226,6 +320,7 @@ void TTrend::redraw()
     if (columnAxis_->min() != 0 || columnAxis_->max() != columns)
         columnAxis_->setRange(0, columns);
     drawnColumns_ = columns;
+    labelZoomedTime(columns);
 
     std::array<std::vector<QList<QPointF>>, StatusHistory::SeriesCount> lines;
     double top = 1, uLow = 1e9, uTop = 0;
@@ -249,6 +344,7 @@ void TTrend::redraw()
         }
     }
     const std::array<quint8, 4> rated = drawRated(four, columns);
+    updateRatedKey(rated);
     for (quint8 a : rated)
         top = std::max(top, double(a));
     // The current axis holds the rated currents and every value shown; the voltage moves
@@ -264,6 +360,36 @@ void TTrend::redraw()
     drawLampEvents(columns);
     updateTexts(four);
     lastRedrawNs_ = clock.nsecsElapsed();
+}
+
+void TTrend::labelZoomedTime(int columns)
+{
+    // A zoomed range is labelled at round times (six ticks spread over it would fall between
+    // them and, a few seconds wide, all read alike); the live ranges keep the clock's axis.
+    qint64 spacing = 0;
+    if (mode_ == Mode::Zoomed) {
+        for (const qint64 s : TickSpacingsMs) {
+            if ((toMs_ - fromMs_) / s <= MostTicks) {
+                spacing = s;
+                break;
+            }
+        }
+    }
+    timeAxis_->setVisible(spacing == 0);
+    roundTimeAxis_->setVisible(spacing != 0);
+    if (spacing == 0)
+        return;
+    const int decimals = spacing >= 1000 ? 0 : spacing >= 100 ? 1 : spacing >= 10 ? 2 : 3;
+    for (const QString &label : roundTimeAxis_->categoriesLabels())
+        roundTimeAxis_->remove(label);
+    roundTimeAxis_->setRange(0, columns);
+    for (qint64 t = (fromMs_ + spacing - 1) / spacing * spacing; t <= toMs_; t += spacing) {
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(t);
+        QString label = time.toString(QStringLiteral("HH:mm:ss"));
+        if (decimals > 0)
+            label += QLatin1Char(',') + QStringLiteral("%1").arg(time.time().msec(), 3, 10, QLatin1Char('0')).left(decimals);
+        roundTimeAxis_->append(label, columnOf(t));
+    }
 }
 
 void TTrend::fitAxis(QValueAxis *axis, double low, double high)
@@ -446,7 +572,13 @@ bool TTrend::eventFilter(QObject *watched, QEvent *event)
         const double span = double(toMs_ - fromMs_);
         const double centre = double(fromMs_) + at * span;
         const double newSpan = span * factor;
-        zoomTo(qint64(centre - at * newSpan), qint64(centre + (1 - at) * newSpan));
+        qint64 from = qint64(centre - at * newSpan), to = qint64(centre + (1 - at) * newSpan);
+        // Zooming out stops at the ends of the data (or where the range already was beyond them).
+        if (notches < 0 && !history_.isEmpty()) {
+            from = std::max(from, std::min(fromMs_, history_.timeMs(0)));
+            to = std::min(to, std::max(toMs_, history_.timeMs(history_.size() - 1) + 1));
+        }
+        zoomTo(from, to);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -469,6 +601,7 @@ void TTrend::retranslate()
     currentAxis_->setTitleText(tr("Strom (A)"));
     voltageAxis_->setTitleText(tr("Spannung (V)"));
     timeAxis_->setTitleText(tr("Uhrzeit"));
+    roundTimeAxis_->setTitleText(timeAxis_->titleText());
     view_->setAccessibleName(tr("Verlauf der Ströme und der Eingangsspannung"));
     ui->pauseButton->setAccessibleName(ui->pauseButton->text());
 }
@@ -476,7 +609,27 @@ void TTrend::retranslate()
 bool TTrend::savePicture(const QString &path, QString *error)
 {
     redraw();
-    const QPixmap picture = view_->grab();
+    // The plot, and its key to the right of it as beside the plot in the window.
+    const QPixmap plot = view_->grab();
+    QList<QPixmap> key;
+    int keyWidth = 0, keyHeight = 0;
+    for (QLabel *line : keyLines()) {
+        key << line->grab();
+        keyWidth = std::max(keyWidth, key.last().width());
+        keyHeight += key.last().height();
+    }
+    constexpr int Margin = 12;
+    QPixmap picture(plot.width() + keyWidth + 2 * Margin, std::max(plot.height(), keyHeight + 2 * Margin));
+    picture.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, plot);
+        int y = Margin;
+        for (const QPixmap &line : key) {
+            painter.drawPixmap(plot.width() + Margin, y, line);
+            y += line.height();
+        }
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()) {
         if (error)

@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -74,9 +75,17 @@ private:
     std::array<quint8, 4> drawRated(bool four, int columns);
     void drawLampEvents(int columns);
     static void fitAxis(QValueAxis *axis, double low, double high);
+    // Labels a zoomed range at round times with as many decimals as their spacing needs.
+    void labelZoomedTime(int columns);
     // Where timeMs lies on the hidden column axis.
     double columnOf(qint64 timeMs) const;
     void updateTexts(bool four);
+    // The key beside the plot: each text with its line's colour, a dashed line's text for
+    // each rated current drawn.
+    void buildKey();
+    void updateRatedKey(const std::array<quint8, 4> &rated);
+    // The key's lines as shown, top to bottom.
+    QList<QLabel *> keyLines() const;
     void retranslate();
     QString seriesName(int series) const;
     QString lampEventName(const StatusHistory::LampEvent &event) const;
@@ -94,6 +103,7 @@ private:
     QValueAxis *currentAxis_ = nullptr;
     QValueAxis *voltageAxis_ = nullptr;
     QValueAxis *columnAxis_ = nullptr;   // hidden: the series' x, in pixel columns
+    QCategoryAxis *roundTimeAxis_ = nullptr;   // a zoomed range's times, over the columns
     int drawnColumns_ = 1;
     // One line per segment of each series: Qt Charts draws no gap inside a series.
     std::array<std::vector<QLineSeries *>, StatusHistory::SeriesCount> segments_;
@@ -102,6 +112,8 @@ private:
     QScatterSeries *lampsOff_ = nullptr;
     std::vector<StatusHistory::LampEvent> shownOn_, shownOff_;
     std::array<QLabel *, StatusHistory::SeriesCount> texts_{};
+    std::array<QLabel *, 4> ratedTexts_{};
+    std::array<quint8, 4> ratedShown_{};
 
     QTimer timer_;
     Mode mode_ = Mode::Live;

@@ -5,6 +5,8 @@
 #include "app/fuseapplication.h"
 #include "app/form1.h"
 #include "app/mainwindowaccessibility.h"
+#include "connection/connection.h"
+#include "trend/trend.h"
 #include "link/serialline.h"
 #include "parameter/para.h"
 #include "parameter2/parameter_rovo.h"
@@ -83,6 +85,10 @@ private slots:
     void dialogFieldsNamedByCaptions_data();
     void dialogFieldsNamedByCaptions();
     void screenReadersHearOfChanges();
+    void everyListHeardWithItsValue_data();
+    void everyListHeardWithItsValue();
+    void windowsAreWindows();
+    void focusedListTellsItsNewValue();
 
 private:
     template <typename T = QLabel>
@@ -654,6 +660,107 @@ void tst_Accessibility::screenReadersHearOfChanges()
         QVERIFY2(heard.contains(QStringLiteral("listed ") + back), back);
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::setActive(false);
+}
+
+void tst_Accessibility::everyListHeardWithItsValue_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("German") << false;
+    QTest::newRow("English, switched after the windows were built") << true;
+}
+
+// Every list of every window is named by a caption and offers its value as its text (what
+// Orca speaks after the role), following a new value; the status lines are notifications.
+void tst_Accessibility::everyListHeardWithItsValue()
+{
+    QFETCH(bool, english);
+    delete form;
+    form = nullptr;
+    FuseApplication app;
+    openDialog(app, false, english);
+    if (english)
+        app.Form1->englischClick();
+    QList<QWidget *> windows{app.Form1.get(), app.parameter_rovo.get(), app.para.get(), app.Connection.get(),
+                             app.trend.get()};
+    int lists = 0;
+    for (QWidget *window : windows) {
+        for (QComboBox *list : window->findChildren<QComboBox *>()) {
+            if (list->count() == 0)
+                list->addItem(QStringLiteral("COM7"));
+            list->setCurrentIndex(list->count() - 1);
+            QAccessibleInterface *i = iface(list);
+            const QString where = window->objectName() + "/" + list->objectName();
+            QCOMPARE(i->role(), QAccessible::ComboBox);
+            const QString name = i->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name != list->currentText(), qPrintable(where + ": " + name));
+            QAccessibleTextInterface *text = i->textInterface();
+            QVERIFY2(text, qPrintable(where));
+            QCOMPARE(text->text(0, text->characterCount()), list->currentText());
+            list->setCurrentIndex(0);
+            QCOMPARE(text->text(0, text->characterCount()), list->currentText());
+            ++lists;
+        }
+    }
+    QVERIFY(lists >= 6 + 9 + 2 + 1 + 1);
+    QCOMPARE(nameOf(app.Form1->findChild<QComboBox *>("comport")), QStringLiteral("Port"));
+    QCOMPARE(nameOf(app.trend->findChild<QComboBox *>("rangeList")), english ? "Visible range" : "Sichtbarer Bereich");
+    QCOMPARE(iface(app.Connection->findChild<QLabel *>("stateValue"))->role(), QAccessible::Notification);
+    QCOMPARE(iface(app.parameter_rovo->findChild<QLabel *>("status"))->role(), QAccessible::Notification);
+}
+
+// The windows built as plain widgets are windows to screen readers, named by their titles.
+void tst_Accessibility::windowsAreWindows()
+{
+    delete form;
+    form = nullptr;
+    FuseApplication app;
+    for (QWidget *window : {static_cast<QWidget *>(app.Connection.get()), static_cast<QWidget *>(app.trend.get())}) {
+        QCOMPARE(iface(window)->role(), QAccessible::Window);
+        QCOMPARE(iface(window)->text(QAccessible::Name), window->windowTitle());
+    }
+    app.Form1->englischClick();
+    QCOMPARE(nameOf(app.Connection.get()), QStringLiteral("Connection"));
+    // A list's drop-down stays a pop-up, not a window.
+    QComboBox *range = app.trend->findChild<QComboBox *>("rangeList");
+    QVERIFY(iface(range->view()->window())->role() != QAccessible::Window);
+}
+
+namespace {
+QList<QAccessibleInterface *> focused;
+void hearFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        focused << event->accessibleInterface();
+}
+} // namespace
+
+// A list that has the focus tells a new value as its drop-down's item taking the focus,
+// which Orca speaks; a list without the focus tells nothing.
+void tst_Accessibility::focusedListTellsItsNewValue()
+{
+    delete form;
+    form = nullptr;
+    FuseApplication app;
+    QMainWindow *dialog = openDialog(app, false, false);
+    QApplication::setActiveWindow(dialog);
+    QComboBox *list = dialog->findChild<QComboBox *>("k2_sel");
+    QComboBox *other = dialog->findChild<QComboBox *>("k3_sel");
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QAccessible::installUpdateHandler(hearFocus);
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QAccessible::installUpdateHandler(nullptr);
+        QSKIP("this platform takes no accessibility events");
+    }
+    focused.clear();
+    other->setCurrentIndex(other->currentIndex() == 1 ? 2 : 1);
+    QVERIFY(focused.isEmpty());
+    list->setCurrentIndex(list->currentIndex() == 1 ? 2 : 1);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    QCOMPARE(focused.size(), 1);
+    QCOMPARE(focused.first()->text(QAccessible::Name), list->currentText());
 }
 
 QTEST_MAIN(tst_Accessibility)

@@ -349,9 +349,13 @@ void tst_Connection::textsInBothLanguages()
     QVERIFY2(stateLine().startsWith(QStringLiteral("Receiving")), qPrintable(stateLine()));
     use(QStringLiteral("/dev/ttyUSB93"));
     QTRY_VERIFY2_WITH_TIMEOUT(stateLine().startsWith(QStringLiteral("Absent")), qPrintable(stateLine()), PatienceMs);
+    QCOMPARE(ctl<QLabel>(window(), "useResult")->text(), QStringLiteral("/dev/ttyUSB93 is in use now."));
     app->Form1->deutschClick();
     QCOMPARE(window()->windowTitle(), QStringLiteral("Verbindung"));
     QVERIFY2(stateLine().startsWith(QStringLiteral("Nicht vorhanden")), qPrintable(stateLine()));
+    // A result line is a fact written in the language of the moment.
+    QCOMPARE(ctl<QLabel>(window(), "useResult")->text(), QStringLiteral("/dev/ttyUSB93 wird verwendet."));
+    QVERIFY(ctl<QLabel>(window(), "assignResult")->isHidden());   // no result yet: no empty line
 }
 
 void tst_Connection::startsWithThePortOfTheCommandLine_data()

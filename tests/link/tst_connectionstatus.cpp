@@ -7,6 +7,9 @@
 #include "support/hexbytes.h"
 #include "support/sampletelegrams.h"
 
+#include "link/portnames.h"
+#include "link/serialline.h"
+
 #include <QtTest>
 
 using Kind = ConnectionStatus::Kind;
@@ -22,6 +25,7 @@ private slots:
     void countersStartAgainAtEveryOpen();
     void lostStaysUntilBackOrAnotherPort();
     void failedOpenIsDiagnosed();
+    void nameLeadingElsewhereSaysSo();
 };
 
 void tst_ConnectionStatus::counters_data()
@@ -110,6 +114,38 @@ void tst_ConnectionStatus::failedOpenIsDiagnosed()
     QCOMPARE(status.kind(false), Kind::Failed);
     QCOMPARE(status.failure().state, portdiagnosis::State::Absent);
     QCOMPARE(status.stateLine(false), QStringLiteral("Nicht vorhanden: /dev/ttyNoSuchPort gibt es nicht"));
+}
+
+// A COM name whose link went while its device was lost resolves to another device now: the
+// state line says so instead of calling that device back again.
+void tst_ConnectionStatus::nameLeadingElsewhereSaysSo()
+{
+    if (QFileInfo::exists(QStringLiteral("/dev/COM20")) || QFileInfo::exists(QStringLiteral("/dev/ttyS19")))
+        QSKIP("this machine has a device for COM20 of its own");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    const QString folder = portnames::userPortsFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = folder + QStringLiteral("COM20");
+    QVERIFY(QFile::link(QStringLiteral("/dev/ttyNoSuchAdapter"), link));
+    const QString com20 = portnames::deviceName(20);
+
+    SerialLine line;
+    ConnectionStatus status(line);
+    QVERIFY(!line.open(com20));   // by the link, which dangles
+    QCOMPARE(line.openedPath(), link);
+    emit line.opened(com20, true);   // as when its adapter was there
+    emit line.lost();
+    QCOMPARE(status.stateLine(false), QStringLiteral("Verbindung verloren: %1 ist verschwunden").arg(link));
+
+    QVERIFY(QFile::remove(link));
+    QVERIFY(!line.open(com20));   // the name falls back to the on-board port's path
+    QCOMPARE(status.kind(false), Kind::Lost);
+    QCOMPARE(status.stateLine(false), QStringLiteral("Verbindung verloren: COM20 führt jetzt zu /dev/ttyS19"));
+
+    QVERIFY(QFile::link(QStringLiteral("/dev/ttyNoSuchAdapter"), link));
+    QVERIFY(!line.open(com20));   // the link is back, its device not yet
+    QCOMPARE(status.stateLine(false), QStringLiteral("Verbindung verloren: %1 ist verschwunden").arg(link));
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionStatus)

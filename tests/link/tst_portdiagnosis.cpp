@@ -228,6 +228,15 @@ void tst_PortDiagnosis::reasonsInBothLanguages()
     QCOMPARE(portdiagnosis::reason(d),
              QStringLiteral("Zugriff verweigert: /dev/ttyUSB0 gehört der Gruppe dialout (Modus 0660); "
                             "Abhilfe: sudo usermod -aG dialout $USER, dann neu anmelden"));
+    // Owner and group are named as such; root as the owner is not named twice.
+    d.mode = 0600;
+    d.owner = QStringLiteral("alice");
+    QCOMPARE(portdiagnosis::reason(d),
+             QStringLiteral("Zugriff verweigert: /dev/ttyUSB0 dürfen nur sein Eigentümer alice und root öffnen "
+                            "(Gruppe dialout, Modus 0600)"));
+    d.owner = d.group = QStringLiteral("root");
+    QCOMPARE(portdiagnosis::reason(d),
+             QStringLiteral("Zugriff verweigert: /dev/ttyUSB0 darf nur root öffnen (Eigentümer root, Gruppe root, Modus 0600)"));
     d.state = State::Held;
     d.holders = {{4242, QStringLiteral("minicom")}};
     QCOMPARE(portdiagnosis::reason(d), QStringLiteral("Belegt von minicom (Prozess 4242): /dev/ttyUSB0"));

@@ -8,6 +8,7 @@
 #include "trend/trend.h"
 #include "support/windowcontrols.h"
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtTest>
@@ -65,6 +66,35 @@ int drawnPoints(TTrend *trend, int series)
     return points;
 }
 
+// The colours along the middle of a key text's line sample, left to right.
+QList<QColor> keySample(QLabel *text)
+{
+    const QImage image = text->grab().toImage();
+    const int y = image.height() / 2;
+    QList<QColor> colours;
+    for (int x = 4; x < text->contentsMargins().left() - 8; ++x)
+        colours << image.pixelColor(x, y);
+    return colours;
+}
+
+// The pen colour of a solid series line, or of the dashed line drawn at height y.
+QColor penOf(TTrend *trend, int series)
+{
+    const QList<QLineSeries *> found = lines(trend, series);
+    return found.isEmpty() ? QColor() : found.first()->pen().color();
+}
+
+QColor dashedPenAt(TTrend *trend, double y)
+{
+    auto *view = trend->findChild<QChartView *>(QStringLiteral("plot"));
+    for (QAbstractSeries *s : view->chart()->series()) {
+        auto *line = qobject_cast<QLineSeries *>(s);
+        if (line && line->pen().style() != Qt::SolidLine && line->count() > 0 && line->at(0).y() == y)
+            return line->pen().color();
+    }
+    return QColor();
+}
+
 } // namespace
 
 class tst_Trend : public QObject
@@ -85,6 +115,8 @@ private slots:
     void recordingCannotStart();
     void closingTheProgramEndsTheRecording();
     void savePictureAndData();
+    void keyShowsEachLinesColour();
+    void zoomedTimeAxisTellsTicksApart();
 
 private:
     void waitForSamples(qint64 n);
@@ -422,6 +454,105 @@ void tst_Trend::savePictureAndData()
     QString error;
     QVERIFY(!app->trend->saveData(QStringLiteral("/dev/full"), &error));
     QVERIFY2(error.contains(noSpaceReason()), qPrintable(error));
+}
+
+// Beside each line its text carries a sample of the line in its colour, solid for a series and
+// dashed for a rated current, which says whose it is; a channel left out takes its key with it.
+void tst_Trend::keyShowsEachLinesColour()
+{
+    QVERIFY(sim.start(FourChannel));
+    TTrend *trend = app->trend.get();
+    trend->show();
+    waitForSamples(5);
+    trend->redraw();
+    for (int s = 0; s < StatusHistory::SeriesCount; ++s) {
+        const QString name = s == StatusHistory::Uin ? QStringLiteral("textUin") : QStringLiteral("text%1").arg(s + 1);
+        const QList<QColor> sample = keySample(ctl<QLabel>(trend, name.toLatin1().constData()));
+        QVERIFY(!sample.isEmpty());
+        const QColor pen = penOf(trend, s);
+        QVERIFY2(pen.isValid(), qPrintable(name));
+        for (const QColor &c : sample)
+            QVERIFY2(c == pen, qPrintable(name + ": " + c.name() + " is not " + pen.name()));
+    }
+    // Rated 6 A and 10 A on channels 1 and 2, none on 3 and 4.
+    QLabel *rated1 = ctl<QLabel>(trend, "rated1");
+    QCOMPARE(rated1->text(), QStringLiteral("Nennstrom Kanal 1: 6 A"));
+    QCOMPARE(ctl<QLabel>(trend, "rated2")->text(), QStringLiteral("Nennstrom Kanal 2: 10 A"));
+    QVERIFY(rated1->isVisible());
+    QVERIFY(!ctl<QLabel>(trend, "rated3")->isVisible());
+    const QList<QColor> dashes = keySample(rated1);
+    const QColor dashedPen = dashedPenAt(trend, 6);
+    QCOMPARE(dashedPen, penOf(trend, StatusHistory::I1));
+    QVERIFY(dashes.contains(dashedPen));
+    QVERIFY2(dashes.count(dashedPen) < dashes.size(), "the rated current's sample is not dashed");
+
+    app->Form1->englischClick();
+    QCOMPARE(rated1->text(), QStringLiteral("Rated current channel 1: 6 A"));
+    app->Form1->deutschClick();
+
+    // A two-channel module: channels 3 and 4 leave the key, the rated line of channel 2 too when off.
+    QVERIFY(sim.commandOk(QStringLiteral("variant 11")));
+    QVERIFY(sim.commandOk(QStringLiteral("rated 2 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(app->history.record(app->history.size() - 1).rated[1] == 0
+                                 && app->history.record(app->history.size() - 1).channels == 2, PatienceMs);
+    trend->redraw();
+    QVERIFY(!ctl<QLabel>(trend, "text3")->isVisible());
+    QVERIFY(!ctl<QLabel>(trend, "rated2")->isVisible());
+    QVERIFY(rated1->isVisible());
+
+    // The saved picture carries the key: right of the plot, the colour of channel 1's line.
+    const QString png = dir.filePath(QStringLiteral("key.png"));
+    QVERIFY(trend->savePicture(png));
+    const QImage image(png);
+    const int plotWidth = trend->findChild<QChartView *>(QStringLiteral("plot"))->width();
+    QVERIFY(image.width() > plotWidth + 200);
+    int keyPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = plotWidth; x < image.width(); ++x)
+            keyPixels += image.pixelColor(x, y) == penOf(trend, StatusHistory::I1);
+    }
+    QVERIFY2(keyPixels >= 2 * 20, "no key of channel 1 in the picture");
+}
+
+// Zoomed to a second, the time axis is labelled at round times with the decimals they need,
+// each a time of its own; zooming out with the wheel stops at the ends of the data.
+void tst_Trend::zoomedTimeAxisTellsTicksApart()
+{
+    QVERIFY(sim.start(FourChannel));
+    TTrend *trend = app->trend.get();
+    trend->show();
+    waitForSamples(80);   // more than a second of data
+    ctl<QPushButton>(trend, "pauseButton")->click();
+    const qint64 last = app->history.timeMs(app->history.size() - 1);
+    auto *view = trend->findChild<QChartView *>(QStringLiteral("plot"));
+    const auto timeLabels = [view] {
+        for (QAbstractAxis *axis : view->chart()->axes(Qt::Horizontal)) {
+            if (auto *round = qobject_cast<QCategoryAxis *>(axis); round && round->isVisible())
+                return round->categoriesLabels();
+        }
+        return QStringList();
+    };
+    struct Row { qint64 span; QString pattern; };
+    for (const Row &row : {Row{1000, "^\\d\\d:\\d\\d:\\d\\d,\\d$"}, Row{150, "^\\d\\d:\\d\\d:\\d\\d,\\d\\d$"},
+                           Row{6000, "^\\d\\d:\\d\\d:\\d\\d$"}}) {
+        trend->zoomTo(last - row.span, last);
+        const QStringList labels = timeLabels();
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(" ")));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        for (const QString &label : labels)
+            QVERIFY2(QRegularExpression(row.pattern).match(label).hasMatch(), qPrintable(label));
+    }
+
+    trend->zoomTo(last - 1000, last);
+    const QPointF centre = view->chart()->plotArea().center();
+    for (int notch = 0; notch < 60; ++notch) {
+        QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+    }
+    // From the zoomed range, out to the data's ends and no further.
+    QCOMPARE(trend->visibleFrom(), app->history.timeMs(0));
+    QVERIFY(trend->visibleTo() >= last && trend->visibleTo() <= app->history.timeMs(app->history.size() - 1) + 1);
 }
 
 QTEST_MAIN(tst_Trend)

@@ -9,31 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from atspi_tool import find_app, press  # noqa: E402
-
-
-def find(node, test):
-    if node is None:
-        return None
-    if test(node):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), test)
-        if found is not None:
-            return found
-    return None
-
-
-def act(node):
-    action = node.queryAction()
-    action.doAction(0)
-
-
-def window(app, names):
-    for w in app:
-        if w.name in names:
-            return w
-    return None
+from atspi_tool import act, find, find_app, press, window  # noqa: E402
 
 
 def main():
@@ -61,7 +37,7 @@ def main():
         print("FAIL: no connection window among " + ", ".join(w.name for w in app))
         return 1
     if what == "state":
-        label = find(connection, lambda n: n.getRoleName() == "label" and n.description in ("Zustand", "State"))
+        label = find(connection, lambda n: n.getRoleName() == "notification" and n.description in ("Zustand", "State"))
         print(label.name if label is not None else "FAIL: no state line")
         return 0
     if what == "press":
