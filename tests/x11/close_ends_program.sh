@@ -25,6 +25,19 @@ window() {
   return 1
 }
 
+# open_file_menu: clicks the menu "Datei" and waits for its popup, a further visible window of
+# the tool's, up to 20 s (on a loaded machine the popup may take longer than any fixed pause).
+open_file_menu() {
+  before=$(xdotool search --onlyvisible --pid "$toolpid" 2>/dev/null | wc -l) || true
+  xdotool mousemove $((X + 18)) $((Y + menu / 2)) click 1
+  for i in $(seq 100); do
+    now=$(xdotool search --onlyvisible --pid "$toolpid" 2>/dev/null | wc -l) || true
+    [ "$now" -le "$before" ] || return 0
+    sleep 0.2
+  done
+  fail "the menu Datei did not open"
+}
+
 run() {  # run <what is opened first> <how the main window is closed>
   "$tool" > "$data/tool.out" 2>&1 &
   toolpid=$!
@@ -33,7 +46,7 @@ run() {  # run <what is opened first> <how the main window is closed>
   eval "$(xdotool getwindowgeometry --shell "$main")"
   menu=$((HEIGHT - 317))
   case "$1" in *info*)   # menu "Datei", first item "Info..."
-    xdotool mousemove $((X + 18)) $((Y + menu / 2)) click 1; sleep 0.7; xdotool key Down Return
+    open_file_menu; xdotool key Down Return
     window '^Info\.\.\.$' > /dev/null || fail "no information window" ;;
   esac
   case "$1" in *dialog*)   # the configuration button
@@ -41,7 +54,7 @@ run() {  # run <what is opened first> <how the main window is closed>
     window '^Konfiguration$' > /dev/null || fail "no configuration dialog" ;;
   esac
   case "$2" in
-    menu) xdotool mousemove $((X + 18)) $((Y + menu / 2)) click 1; sleep 0.7; xdotool key Down Down Return ;;
+    menu) open_file_menu; xdotool key Down Down Return ;;
     box) "$wm_close" "$main" ;;
   esac
   for i in $(seq 100); do kill -0 $toolpid 2>/dev/null || break; sleep 0.1; done
