@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devicereappearance.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,7 +59,6 @@ signals:
 
 private:
     void reopen();
-    bool deviceAppeared();
 
     SerialLine &line_;
     QString portDeviceName_;
@@ -66,8 +67,6 @@ private:
     int lastListIndex_ = -2;
     bool reopenRequested_ = false;
     bool autoReconnect_ = false;
-    QString lastIdentity_;        // of the device at the last open attempt
-    QElapsedTimer sinceAttempt_;
-    static constexpr int LookMs = 200;
+    DeviceReappearance reappearance_;
     QElapsedTimer sinceLook_;
 };
