@@ -16,11 +16,14 @@ struct Library
     ~Library() { mosquitto_lib_cleanup(); }
 };
 
+// Without its closing full stop: the reason goes inside a sentence.
 QString errorText(int rc)
 {
-    if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
+    QString text = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(errno))
+                                        : QString::fromUtf8(mosquitto_strerror(rc));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -180,14 +183,22 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
     auto *client = static_cast<MqttClient *>(self);
     if (rc != 0) {
         // Refused by the broker: its reason, then the next attempt after the back-off.
-        const QString reason = QString::fromUtf8(mosquitto_connack_string(rc));
+        QString reason = QString::fromUtf8(mosquitto_connack_string(rc));
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
         mosquitto_disconnect(client->mosq_);
         QMetaObject::invokeMethod(client, [client, reason] { client->failed(reason); }, Qt::QueuedConnection);
         return;
     }
-    client->connected_ = true;
-    client->backoffMs_ = FirstBackoffMs;
-    emit client->connected();
+    // Told from the event loop: a callback runs inside libmosquitto's read, which holds
+    // locks that a publish from a handler of connected() would take again.
+    QMetaObject::invokeMethod(client, [client] {
+        if (client->attemptFailed_ || client->finishing_)
+            return;
+        client->connected_ = true;
+        client->backoffMs_ = FirstBackoffMs;
+        emit client->connected();
+    }, Qt::QueuedConnection);
 }
 
 void MqttClient::onDisconnect(mosquitto *, void *self, int rc)
