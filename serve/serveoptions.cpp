@@ -95,7 +95,7 @@ std::optional<Broker> parseBroker(const QString &url, QString *error)
     };
     const QUrl u(url, QUrl::StrictMode);
     if (!u.isValid())
-        return fail(u.errorString());
+        return fail(u.errorString().section(QLatin1Char(';'), 0, 0));   // without Qt's echo of the text
     Broker b;
     if (u.scheme() == QLatin1String("mqtts"))
         b.tls = true;
