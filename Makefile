@@ -112,6 +112,7 @@ bench: deps-test build
 	tools/measure.sh $(BUILD) 30
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
+	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
 
 # The fuzz targets, each for FUZZ_SECONDS, on a copy of its seed corpus.
 fuzz-build: deps-test
