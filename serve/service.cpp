@@ -96,8 +96,8 @@ bool Service::start(QString *error)
             log(tr(serveText::BrokerConnected).arg(brokerName_), false);
         });
         connect(client_.get(), &MqttClient::connectionFailed, this, [this](const QString &reason, int backoffMs) {
-            // Said once per reason, not at every attempt.
-            if (reason != lastBrokerProblem_)
+            // Said once per reason, not at every attempt (with --verbose at every attempt).
+            if (reason != lastBrokerProblem_ || options_.verbose)
                 log(tr(serveText::BrokerFailed).arg(brokerName_, reason).arg(backoffMs / 1000), true);
             lastBrokerProblem_ = reason;
         });

@@ -181,4 +181,13 @@ status=0; wait "$serve" || status=$?
 for k in K1 K2 K3; do is "plant/c1/$k/availability" offline || fail "$k not offline after SIGTERM"; done
 is plant/c1/availability offline || fail "the service not offline after SIGTERM"
 grep -q 'K2: Connection lost' "$work/serve1.err" || fail "the lost device was not logged"
+
+# --all: every COM link in the ports folder, and a module dropped when its link goes.
+"$efusectl" serve --all --mqtt "mqtt://127.0.0.1:$port" --topic plant/all 2> "$work/serve3.err" &
+serve=$!
+pids+=("$serve")
+for c in COM11 COM12 COM13; do wait_for "$c found by --all" is "plant/all/$c/availability" online; done
+sim 3 vanish
+wait_for "COM13 dropped" is plant/all/COM13/availability offline
+grep -q 'COM13: gone' "$work/serve3.err" || fail "--all did not say COM13 went"
 echo "PASS: three modules through mosquitto on 127.0.0.1:$port"

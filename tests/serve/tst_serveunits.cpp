@@ -1,10 +1,14 @@
 // The rules of efusectl serve that need no device and no broker: options from the command line
 // and the configuration file, the state and event messages, Home Assistant's discovery.
 #include "config/translation.h"
+#include "serve/brokerfeed.h"
 #include "serve/discovery.h"
+#include "serve/modulewatch.h"
+#include "serve/mqttclient.h"
 #include "serve/serveconf.h"
 #include "serve/serveoptions.h"
 #include "serve/statejson.h"
+#include "link/statustelegram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +31,7 @@ private slots:
     void stateMessage();
     void eventMessage();
     void discoveryOfTwoChannels();
+    void eventsWhileTheBrokerIsAway();
 };
 
 void TstServeUnits::commandLine_data()
@@ -226,6 +231,26 @@ void TstServeUnits::discoveryOfTwoChannels()
     }
     QCOMPARE(removed, 8);
     QCOMPARE(messages.size(), 20);
+}
+
+void TstServeUnits::eventsWhileTheBrokerIsAway()
+{
+    // A broker never reached: every lamp event waits, at most MaxEvents of them, the oldest
+    // dropped and counted.
+    serveoptions::Options options;
+    MqttClient client({});
+    BrokerFeed feed(client, options);
+    ModuleWatch module(QStringLiteral("K1"), QStringLiteral("/dev/null-no-such-device"));
+    feed.add(&module);
+    monitorrecord::Record r;
+    r.time = QDateTime::currentDateTimeUtc();
+    const int telegrams = BrokerFeed::MaxEvents + 1 + 25;   // the first names no change
+    for (int i = 0; i < telegrams; ++i) {
+        r.lamps[status::Trip2] = i % 2;
+        emit module.telegram(r);
+    }
+    QCOMPARE(feed.queuedEvents(), BrokerFeed::MaxEvents);
+    QCOMPARE(feed.droppedEvents(), qint64(25));
 }
 
 QTEST_GUILESS_MAIN(TstServeUnits)
