@@ -1,5 +1,7 @@
 #include "serve/mqttclient.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QElapsedTimer>
 #include <mosquitto.h>
@@ -77,12 +79,28 @@ void MqttClient::attempt()
 {
     unwatchSocket();
     attemptFailed_ = false;
-    // The name is looked up here, before the socket is made; the connect itself completes by
-    // the socket's notifiers.
-    const int rc = everTried_ ? mosquitto_reconnect_async(mosq_)
-                              : mosquitto_connect_async(mosq_, settings_.host.toUtf8().constData(), settings_.port,
-                                                        settings_.keepAliveSeconds);
-    everTried_ = true;
+    // libmosquitto looks a name up with a blocking call. For a plain connection Qt's resolver
+    // thread looks it up first, so the modules are read on meanwhile; TLS needs the name itself
+    // to check the broker's certificate against it.
+    if (!settings_.tls && QHostAddress(settings_.host).isNull()) {
+        QHostInfo::lookupHost(settings_.host, this, [this](const QHostInfo &info) {
+            if (finishing_)
+                return;
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+                failed(info.errorString());
+            else
+                connectTo(info.addresses().first().toString());
+        });
+        return;
+    }
+    connectTo(settings_.host);
+}
+
+void MqttClient::connectTo(const QString &address)
+{
+    // The connect completes by the socket's notifiers.
+    const int rc = mosquitto_connect_async(mosq_, address.toUtf8().constData(), settings_.port,
+                                           settings_.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         failed(errorText(rc));
         return;

@@ -56,6 +56,7 @@ signals:
 
 private:
     void attempt();
+    void connectTo(const QString &address);
     void watchSocket();
     void unwatchSocket();
     void onReadable();
@@ -75,7 +76,6 @@ private:
     QTimer retryTimer_;
     int backoffMs_ = FirstBackoffMs;
     bool connected_ = false;
-    bool everTried_ = false;
     bool attemptFailed_ = false;
     bool finishing_ = false;
 };

@@ -23,7 +23,6 @@
 #include <unistd.h>
 #endif
 
-using serveText::tr;
 
 namespace {
 
@@ -60,7 +59,7 @@ bool Service::start(QString *error)
         metrics_ = std::make_unique<Metrics>();
         QString why;
         if (!metrics_->start(options_.metricsAddress, options_.metricsPort, &why)) {
-            *error = tr(serveText::MetricsPortInUse).arg(options_.metricsAddress).arg(options_.metricsPort).arg(why);
+            *error = serveText::tr(serveText::MetricsPortInUse).arg(options_.metricsAddress).arg(options_.metricsPort).arg(why);
             return false;
         }
     }
@@ -80,12 +79,12 @@ bool Service::start(QString *error)
         if (!options_.passwordFile.isEmpty()) {
             QFile file(options_.passwordFile);
             if (!file.open(QIODevice::ReadOnly)) {
-                *error = tr(serveText::FileUnreadable).arg(options_.passwordFile, file.errorString());
+                *error = serveText::tr(serveText::FileUnreadable).arg(options_.passwordFile, file.errorString());
                 return false;
             }
             s.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
             if (s.password.isEmpty()) {
-                *error = tr(serveText::PasswordFileEmpty).arg(options_.passwordFile);
+                *error = serveText::tr(serveText::PasswordFileEmpty).arg(options_.passwordFile);
                 return false;
             }
         }
@@ -93,22 +92,22 @@ bool Service::start(QString *error)
         feed_ = std::make_unique<BrokerFeed>(*client_, options_);
         connect(client_.get(), &MqttClient::connected, this, [this] {
             lastBrokerProblem_.clear();
-            log(tr(serveText::BrokerConnected).arg(brokerName_), false);
+            log(serveText::tr(serveText::BrokerConnected).arg(brokerName_), false);
         });
         connect(client_.get(), &MqttClient::connectionFailed, this, [this](const QString &reason, int backoffMs) {
             // Said once per reason, not at every attempt (with --verbose at every attempt).
             if (reason != lastBrokerProblem_ || options_.verbose)
-                log(tr(serveText::BrokerFailed).arg(brokerName_, reason).arg(backoffMs / 1000), true);
+                log(serveText::tr(serveText::BrokerFailed).arg(brokerName_, reason).arg(backoffMs / 1000), true);
             lastBrokerProblem_ = reason;
         });
         connect(feed_.get(), &BrokerFeed::eventsDropped, this, [this](qint64 count) {
-            log(tr(serveText::EventsDropped).arg(count).arg(BrokerFeed::MaxEvents), true);
+            log(serveText::tr(serveText::EventsDropped).arg(count).arg(BrokerFeed::MaxEvents), true);
             if (metrics_)
                 metrics_->setDroppedEvents(feed_->droppedEvents());
         });
         QString why;
         if (!client_->start(&why)) {
-            *error = tr(serveText::BrokerSetup).arg(brokerName_, why);
+            *error = serveText::tr(serveText::BrokerSetup).arg(brokerName_, why);
             return false;
         }
     }
@@ -126,7 +125,7 @@ void Service::finish()
     scanTimer_.stop();
     if (feed_)
         feed_->finish();
-    log(tr(serveText::Ending), false);
+    log(serveText::tr(serveText::Ending), false);
 }
 
 void Service::addModule(const QString &name, const QString &deviceName)
@@ -193,7 +192,7 @@ void Service::scan()
             ++it;
             continue;
         }
-        log(it.key() + QStringLiteral(": ") + tr(serveText::ModuleGone).arg(it.value()), false);
+        log(it.key() + QStringLiteral(": ") + serveText::tr(serveText::ModuleGone).arg(it.value()), false);
         dropModule(it.key());
         it = found_.erase(it);
     }
@@ -202,12 +201,12 @@ void Service::scan()
             continue;
         if (modules_.contains(it.key())) {
             // Said once: found_ keeps the name, so the next scan is quiet.
-            log(tr(serveText::NameTaken).arg(it.value(), it.key()), true);
+            log(serveText::tr(serveText::NameTaken).arg(it.value(), it.key()), true);
             found_.insert(it.key(), it.value());
             continue;
         }
         found_.insert(it.key(), it.value());
-        log(it.key() + QStringLiteral(": ") + tr(serveText::ModuleFound).arg(it.value()), false);
+        log(it.key() + QStringLiteral(": ") + serveText::tr(serveText::ModuleFound).arg(it.value()), false);
         addModule(it.key(), it.value());
     }
 }
@@ -236,7 +235,7 @@ void onSignal(int)
 QString located(const QString &file, const serveoptions::Built &built)
 {
     if (built.line > 0)
-        return tr(serveText::ConfAt).arg(file).arg(built.line).arg(built.error);
+        return serveText::tr(serveText::ConfAt).arg(file).arg(built.line).arg(built.error);
     return file.isEmpty() ? built.error : file + QStringLiteral(": ") + built.error;
 }
 
@@ -250,7 +249,7 @@ QString helpText(const QString &program)
                "      [--metrics [ADDR:]PORT] [--quiet|--verbose] [--config FILE]\n"
                "%1 serve --check-config FILE\n\n")
                .arg(program)
-        + tr(serveText::HelpServe) + QStringLiteral("\n\nman efusectl\n");
+        + serveText::tr(serveText::HelpServe) + QStringLiteral("\n\nman efusectl\n");
 }
 
 int run(const QString &program, const QStringList &arguments)
@@ -270,8 +269,8 @@ int run(const QString &program, const QStringList &arguments)
             std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(located(line.checkConfig, built)));
             return 2;
         }
-        std::printf("%s\n", qPrintable(tr(serveText::ConfGood).arg(line.checkConfig).arg(built.options->modules.size())
-                                           .arg(built.options->all ? tr(serveText::ConfGoodAll) : QString())));
+        std::printf("%s\n", qPrintable(serveText::tr(serveText::ConfGood).arg(line.checkConfig).arg(built.options->modules.size())
+                                           .arg(built.options->all ? serveText::tr(serveText::ConfGoodAll) : QString())));
         return 0;
     }
     QList<serveoptions::Setting> settings;

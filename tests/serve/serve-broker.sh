@@ -189,5 +189,5 @@ pids+=("$serve")
 for c in COM11 COM12 COM13; do wait_for "$c found by --all" is "plant/all/$c/availability" online; done
 sim 3 vanish
 wait_for "COM13 dropped" is plant/all/COM13/availability offline
-grep -q 'COM13: gone' "$work/serve3.err" || fail "--all did not say COM13 went"
+wait_for "--all to say COM13 went" grep -q 'COM13: gone' "$work/serve3.err"
 echo "PASS: three modules through mosquitto on 127.0.0.1:$port"
