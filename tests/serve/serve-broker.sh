@@ -24,6 +24,8 @@ trap cleanup EXIT INT TERM
 fail() {
     echo "FAIL: $*" >&2
     echo "--- serve's log:" >&2; cat "$work"/serve*.err >&2 2>/dev/null || true
+    echo "--- the broker's log:" >&2; grep -E "/event|events-subscriber|New client|Saving|Restored|Opening|mosquitto version|disconnect" "$work/broker.log" | tail -n 40 >&2 2>/dev/null || true
+    echo "--- events received:" >&2; cat "$work/events" >&2 2>/dev/null || true
     exit 1
 }
 # wait_for DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
@@ -41,8 +43,8 @@ export XDG_DATA_HOME=$work/data LANG=C LC_ALL=C
 port=$(free_port)
 metrics=$(free_port)
 
-# The broker keeps its sessions and retained messages across the restart below.
-printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence true\npersistence_location %s/\n' \
+# The broker keeps its retained messages across the restart below; its log shows subscriptions.
+printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence true\npersistence_location %s/\nlog_type all\n' \
     "$port" "$work" > "$work/mosquitto.conf"
 start_broker() {
     "${MOSQUITTO:-mosquitto}" -c "$work/mosquitto.conf" >> "$work/broker.log" 2>&1 &
@@ -69,14 +71,10 @@ start_sim 1 COM11 --variant 17 --currents 100,200,300,400 --max 110,210,310,410 
 start_sim 2 COM12 --variant 11 --currents 50,60,0,0 --status1 01
 start_sim 3 COM13 --variant 15 --status2 02
 
-# A subscriber with a session of its own, which the broker keeps across its restart.
-mosquitto_sub -h 127.0.0.1 -p "$port" -i events-subscriber -c -q 1 -t 'plant/c1/+/event' -v > "$work/events" &
-pids+=($!)
-wait_for "the event subscriber" grep -q 'New client connected .* as events-subscriber' "$work/broker.log"
 
 start_serve() {   # LOG
     "$efusectl" serve K1=COM11 K2=COM12 K3=COM13 --mqtt "mqtt://127.0.0.1:$port" --topic plant/c1 \
-        --interval 0 --ha-discovery --metrics "127.0.0.1:$metrics" 2> "$work/$1" &
+        --interval 0 --ha-discovery --metrics "127.0.0.1:$metrics" --verbose 2> "$work/$1" &
     serve=$!
     pids+=("$serve")
 }
@@ -155,7 +153,12 @@ kill "$broker"; wait "$broker" 2>/dev/null || true
 sim 1 "status1 01"; wait_for "overcurrent1 on" lamp overcurrent1 1
 sim 1 "status1 00"; wait_for "overcurrent1 off" lamp overcurrent1 0
 sim 1 "status1 02"; wait_for "tripped1 on" lamp tripped1 1
+# Back when serve has just begun to wait 4 s: the subscriber is in before serve comes back.
+wait_for "serve's back-off of 4 s" grep -q 'Next attempt in 4 s' "$work/serve1.err"
 start_broker
+mosquitto_sub -h 127.0.0.1 -p "$port" -i events-subscriber -q 1 -t 'plant/c1/+/event' -v > "$work/events" &
+pids+=($!)
+wait_for "the event subscriber" grep -q 'events-subscriber 1 plant/c1/+/event' "$work/broker.log"
 wait_for "the outage's three events" sh -c "[ \$(grep -c '^plant/c1/K1/event' '$work/events') -ge 3 ]"
 grep '^plant/c1/K1/event' "$work/events" | cut -d' ' -f2 > "$work/k1events"
 $python - "$work/k1events" <<'PY' || fail "events: $(cat "$work/k1events")"
@@ -181,6 +184,7 @@ status=0; wait "$serve" || status=$?
 for k in K1 K2 K3; do is "plant/c1/$k/availability" offline || fail "$k not offline after SIGTERM"; done
 is plant/c1/availability offline || fail "the service not offline after SIGTERM"
 grep -q 'K2: Connection lost' "$work/serve1.err" || fail "the lost device was not logged"
+[ "$(grep -c 'The connection was lost' "$work/serve1.err")" = 1 ] || fail "the broker's loss was not said once"
 
 # --all: every COM link in the ports folder, and a module dropped when its link goes.
 "$efusectl" serve --all --mqtt "mqtt://127.0.0.1:$port" --topic plant/all 2> "$work/serve3.err" &
