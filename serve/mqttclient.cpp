@@ -53,6 +53,10 @@ bool MqttClient::start(QString *error)
 {
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION,
                          settings_.protocolVersion == 5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    // Each message goes out at once: with Nagle's algorithm a small message waits for the
+    // acknowledgement of the one before (the broker's own setting, set_tcp_nodelay, did that
+    // to the subscriber: 40 ms more at the 99th percentile, make bench).
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
     int rc = MOSQ_ERR_SUCCESS;
     if (!settings_.user.isEmpty())
         rc = mosquitto_username_pw_set(mosq_, settings_.user.toUtf8().constData(),

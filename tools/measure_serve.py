@@ -61,7 +61,7 @@ def percentile(values, p):
 def run(n, work):
     port = free_port()
     conf = os.path.join(work, f"mosquitto-{n}.conf")
-    open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\n")
+    open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n")
     broker = subprocess.Popen([os.environ.get("MOSQUITTO", "/usr/sbin/mosquitto"), "-c", conf],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     masters, modules = [], []
