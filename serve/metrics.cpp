@@ -6,7 +6,6 @@
 #include <prometheus/collectable.h>
 #include <prometheus/exposer.h>
 #include <prometheus/metric_family.h>
-#include <prometheus/text_serializer.h>
 
 #include <exception>
 
@@ -153,9 +152,4 @@ void Metrics::setDroppedEvents(qint64 count)
 {
     const std::lock_guard<std::mutex> lock(collector_->mutex);
     collector_->dropped = count;
-}
-
-std::string Metrics::text() const
-{
-    return prometheus::TextSerializer().Serialize(collector_->Collect());
 }

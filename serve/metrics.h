@@ -39,9 +39,6 @@ public:
     void remove(const QString &name);
     void setDroppedEvents(qint64 count);
 
-    // The exposition text, as a scrape gets it (for tests without a socket).
-    std::string text() const;
-
     class Collector;
 
 private:

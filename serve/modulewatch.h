@@ -29,9 +29,6 @@ public:
     void start();
 
     QString name() const { return name_; }
-    QString deviceName() const { return deviceName_; }
-    // What the name resolved to at the last open (the link or node the line opened).
-    QString path() const { return line_.openedPath(); }
 
     // Telegrams keep coming (within OfflineMs of each other).
     bool online() const { return online_; }

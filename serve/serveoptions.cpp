@@ -55,14 +55,6 @@ std::optional<Arity> arityOf(const QString &option)
     return std::nullopt;
 }
 
-QStringList optionNames()
-{
-    QStringList names;
-    for (const OptionRule &r : Rules)
-        names << QLatin1String(r.name);
-    return names;
-}
-
 QString nameError(const QString &name)
 {
     if (name.isEmpty())
@@ -124,12 +116,11 @@ std::optional<double> parseInterval(const QString &text)
     return seconds;
 }
 
-QString defaultName(const QString &argument, const QString &deviceName)
+QString defaultName(const QString &deviceName)
 {
     const int com = portnames::portNumber(deviceName);
     if (com > 0)
         return QStringLiteral("COM%1").arg(com);
-    Q_UNUSED(argument);
     return QFileInfo(deviceName).fileName();
 }
 
@@ -167,7 +158,7 @@ Built build(const QList<Setting> &settings)
             if (m.deviceName.isEmpty())
                 return fail(tr(serveText::BadModulePort).arg(port));
             if (eq < 0)
-                m.name = defaultName(port, m.deviceName);
+                m.name = defaultName(m.deviceName);
             const QString why = nameError(m.name);
             if (!why.isEmpty())
                 return fail(why);

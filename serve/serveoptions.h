@@ -21,8 +21,6 @@ enum class Arity { None, Required, Optional };
 // The options a configuration file may hold, and the command line with two dashes; nothing
 // for any other name.
 std::optional<Arity> arityOf(const QString &option);
-// All of them, in the order of the help.
-QStringList optionNames();
 
 struct Module
 {
@@ -85,6 +83,6 @@ std::optional<Broker> parseBroker(const QString &url, QString *error);
 std::optional<double> parseInterval(const QString &text);
 
 // The module's name when none is given: the COM name, else the device file's name.
-QString defaultName(const QString &argument, const QString &deviceName);
+QString defaultName(const QString &deviceName);
 
 } // namespace serveoptions
