@@ -144,6 +144,11 @@ wait_for "K2 offline" is plant/c1/K2/availability offline
 sim 2 appear
 wait_for "K2 online again" is plant/c1/K2/availability online
 
+# A module swapped for a four-channel one: the state and the discovery follow it.
+sim 2 "variant 17"
+wait_for "K2's state with four channels" sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t plant/c1/K2/state -C 1 -W 5 | grep -q '\"variant\":\"FourChannel10A\".*\"channel\":4'"
+wait_for "K2's discovery of channel 3" sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t homeassistant/sensor/efuse_plant_c1_K2/current3/config -C 1 -W 5 | grep -q '\"model\":\"FourChannel10A\"'"
+
 # The broker goes away; lamps change meanwhile; the metrics show each state reached.
 lamp() {   # LAMP VALUE
     $python -c "import urllib.request, sys; sys.stdout.write(urllib.request.urlopen('http://127.0.0.1:$metrics/metrics').read().decode())" \
