@@ -3,15 +3,16 @@ BUILD   ?= build
 JOBS    ?= 2
 # What building and running need (make build, run, demo), then what the package needs, then
 # what only the tests need (sanitizer runtime, fuzzing, benchmarks, X11 and accessibility
-# tools, package checks, the message broker).
+# tools, package checks, the message broker, Prometheus' promtool, systemd-analyze).
 APT_PACKAGES := cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev \
-                qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-wine
+                qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-wine \
+                pkg-config libmosquitto-dev prometheus-cpp-dev
 PACKAGE_APT_PACKAGES := dpkg-dev file
 TEST_APT_PACKAGES := $(PACKAGE_APT_PACKAGES) xvfb xauth xdotool imagemagick \
                 clang libclang-rt-14-dev libbenchmark-dev \
                 lintian desktop-file-utils appstream \
                 libx11-dev at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 orca \
-                mosquitto mosquitto-clients bash-completion python3
+                mosquitto mosquitto-clients bash-completion python3 prometheus systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 TOOL := $(BUILD)/app/electronic-fuse
 SIM  := $(BUILD)/tools/fuse-simulator
@@ -116,6 +117,7 @@ bench: deps-test build
 	tools/measure.sh $(BUILD) 30
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
+	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
 
 # The fuzz targets, each for FUZZ_SECONDS, on a copy of its seed corpus.
 fuzz-build: deps-test

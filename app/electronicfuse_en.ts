@@ -377,6 +377,194 @@
         <source>ports: Ausgabe als Text oder JSON.</source>
         <translation>ports: output as text or JSON.</translation>
     </message>
+    <message>
+        <source>Unbekannte Option „%1“.</source>
+        <translation>Unknown option &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Option %1 nimmt keinen Wert.</source>
+        <translation>The option %1 takes no value.</translation>
+    </message>
+    <message>
+        <source>Die Option %1 braucht einen Wert.</source>
+        <translation>The option %1 needs a value.</translation>
+    </message>
+    <message>
+        <source>Ein Modulname ist leer.</source>
+        <translation>A module name is empty.</translation>
+    </message>
+    <message>
+        <source>Der Modulname „%1“ enthält „%2“: ein Name ist eine Ebene eines MQTT-Topics, ohne /, + und #.</source>
+        <translation>The module name &quot;%1&quot; contains &quot;%2&quot;: a name is one level of an MQTT topic, without /, + and #.</translation>
+    </message>
+    <message>
+        <source>Der Modulname „%1“ ist zweimal vergeben.</source>
+        <translation>The module name &quot;%1&quot; is given twice.</translation>
+    </message>
+    <message>
+        <source>%1 und %2 sind dasselbe Gerät (%3): ein Gerät hat nur einen Namen.</source>
+        <translation>%1 and %2 are the same device (%3): a device has one name only.</translation>
+    </message>
+    <message>
+        <source>Das Topic-Präfix ist leer.</source>
+        <translation>The topic prefix is empty.</translation>
+    </message>
+    <message>
+        <source>Das Topic-Präfix „%1“ enthält einen Platzhalter (+ oder #).</source>
+        <translation>The topic prefix &quot;%1&quot; contains a wildcard (+ or #).</translation>
+    </message>
+    <message>
+        <source>Das Topic-Präfix „%1“ hat eine leere Ebene (/ am Anfang, am Ende oder doppelt).</source>
+        <translation>The topic prefix &quot;%1&quot; has an empty level (/ at the start, at the end or twice).</translation>
+    </message>
+    <message>
+        <source>Das Topic-Präfix „%1“ beginnt mit $: solche Topics gehören dem Broker.</source>
+        <translation>The topic prefix &quot;%1&quot; starts with $: such topics belong to the broker.</translation>
+    </message>
+    <message>
+        <source>Brokeradresse „%1“: %2</source>
+        <translation>Broker address &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>sie beginnt nicht mit mqtt:// oder mqtts://</source>
+        <translation>it does not start with mqtt:// or mqtts://</translation>
+    </message>
+    <message>
+        <source>der Rechnername fehlt</source>
+        <translation>the host name is missing</translation>
+    </message>
+    <message>
+        <source>nach HOST[:PORT] darf nichts folgen</source>
+        <translation>nothing may follow HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>der Port ist nicht 1 bis 65535</source>
+        <translation>the port is not 1 to 65535</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine MQTT-Version: 3.1.1 oder 5.</source>
+        <translation>&quot;%1&quot; is no MQTT version: 3.1.1 or 5.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Intervall: Sekunden von 0 bis 86400, Dezimalpunkt erlaubt.</source>
+        <translation>&quot;%1&quot; is no interval: seconds from 0 to 86400, a decimal point allowed.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Port für die Metriken: [ADRESSE:]PORT mit PORT 1 bis 65535.</source>
+        <translation>&quot;%1&quot; is no port for the metrics: [ADDRESS:]PORT with PORT 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>%1: keine solche Datei</source>
+        <translation>%1: no such file</translation>
+    </message>
+    <message>
+        <source>%1 ist keine lesbare Datei</source>
+        <translation>%1 is no readable file</translation>
+    </message>
+    <message>
+        <source>%1 lässt sich nicht lesen: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Kein Modul angegeben: PORT, NAME=PORT (module in der Datei) oder all.</source>
+        <translation>No module given: PORT, NAME=PORT (module in the file) or all.</translation>
+    </message>
+    <message>
+        <source>quiet und verbose schließen sich aus.</source>
+        <translation>quiet and verbose exclude each other.</translation>
+    </message>
+    <message>
+        <source>Das Passwort steht in der Brokeradresse und in password-file: nur eines von beiden.</source>
+        <translation>The password is in the broker's address and in password-file: only one of them.</translation>
+    </message>
+    <message>
+        <source>ha-discovery, cafile und password-file brauchen einen Broker (mqtt).</source>
+        <translation>ha-discovery, cafile and password-file need a broker (mqtt).</translation>
+    </message>
+    <message>
+        <source>cafile gilt nur für mqtts://.</source>
+        <translation>cafile applies to mqtts:// only.</translation>
+    </message>
+    <message>
+        <source>die Zeile ist kein UTF-8-Text</source>
+        <translation>the line is no UTF-8 text</translation>
+    </message>
+    <message>
+        <source>„%1“: Optionen stehen in der Datei ohne die Striche davor</source>
+        <translation>&quot;%1&quot;: options are written in the file without the dashes before them</translation>
+    </message>
+    <message>
+        <source>%1, Zeile %2: %3</source>
+        <translation>%1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: in Ordnung (%2 Module%3).</source>
+        <translation>%1: good (%2 modules%3).</translation>
+    </message>
+    <message>
+        <source>, dazu alle COM-Namen und Adapter</source>
+        <translation>, and every COM name and adapter</translation>
+    </message>
+    <message>
+        <source>Offen (%1)</source>
+        <translation>Open (%1)</translation>
+    </message>
+    <message>
+        <source>Empfängt (%1)</source>
+        <translation>Receiving (%1)</translation>
+    </message>
+    <message>
+        <source>Offen, keine Daten: seit %1 s kein Statustelegramm</source>
+        <translation>Open, no data: no status telegram for %1 s</translation>
+    </message>
+    <message>
+        <source>Verbindung verloren: %1 ist verschwunden</source>
+        <translation>Connection lost: %1 has vanished</translation>
+    </message>
+    <message>
+        <source>gefunden: %1</source>
+        <translation>found: %1</translation>
+    </message>
+    <message>
+        <source>nicht mehr da: %1</source>
+        <translation>gone: %1</translation>
+    </message>
+    <message>
+        <source>%1 wird nicht überwacht: der Name %2 ist schon vergeben.</source>
+        <translation>%1 is not watched: the name %2 is taken already.</translation>
+    </message>
+    <message>
+        <source>Broker %1: verbunden.</source>
+        <translation>Broker %1: connected.</translation>
+    </message>
+    <message>
+        <source>Broker %1: %2. Nächster Versuch in %3 s; die Module werden weiter gelesen.</source>
+        <translation>Broker %1: %2. Next attempt in %3 s; the modules are read on meanwhile.</translation>
+    </message>
+    <message>
+        <source>Broker %1 lässt sich nicht einrichten: %2</source>
+        <translation>Broker %1 cannot be set up: %2</translation>
+    </message>
+    <message>
+        <source>%1 Ereignisse gingen verloren: die Warteschlange fasst %2, solange der Broker fehlt.</source>
+        <translation>%1 events were lost: the queue holds %2 while the broker is away.</translation>
+    </message>
+    <message>
+        <source>Die Metriken lassen sich nicht auf %1:%2 anbieten (%3): ist der Port schon belegt?</source>
+        <translation>The metrics cannot be served on %1:%2 (%3): is the port in use already?</translation>
+    </message>
+    <message>
+        <source>%1: die erste Zeile ist leer</source>
+        <translation>%1: the first line is empty</translation>
+    </message>
+    <message>
+        <source>Ende: alle Module offline gemeldet.</source>
+        <translation>End: every module reported offline.</translation>
+    </message>
+    <message>
+        <source>viele Module überwachen und an einen MQTT-Broker und Prometheus melden, als Dienst</source>
+        <translation>watch many modules and report them to an MQTT broker and Prometheus, as a service</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowAccessibility</name>

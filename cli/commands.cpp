@@ -21,6 +21,7 @@
 #include "parameter2/singleportfile.h"
 #include "parameter2/singleportmodule.h"
 #include "parameter2/singleporttelegram.h"
+#include "serve/service.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -487,6 +488,8 @@ int info(const invocation::Invocation &inv, Language language)
 
 int run(const invocation::Invocation &inv, Language language)
 {
+    if (inv.command == invocation::Command::Serve)
+        return serve::run(QStringLiteral("efusectl"), inv.serveArguments);
     catchInterrupts();
     switch (inv.command) {
     case invocation::Command::Monitor:
@@ -500,6 +503,8 @@ int run(const invocation::Invocation &inv, Language language)
     case invocation::Command::Ports:
         out(ports::report(inv.format == invocation::Format::Json));
         return ExitDone;
+    case invocation::Command::Serve:
+        break;
     }
     return ExitUsage;
 }

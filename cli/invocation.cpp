@@ -2,6 +2,8 @@
 
 #include "cli/efusectltexts.h"
 #include "link/portnames.h"
+#include "serve/service.h"
+#include "serve/servetexts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -39,6 +41,7 @@ QString commandName(Command command)
     case Command::Read: return QStringLiteral("read");
     case Command::Write: return QStringLiteral("write");
     case Command::Ports: return QStringLiteral("ports");
+    case Command::Serve: return QStringLiteral("serve");
     }
     return QString();
 }
@@ -46,7 +49,7 @@ QString commandName(Command command)
 namespace {
 
 constexpr Command AllCommands[] = {Command::Monitor, Command::Info, Command::Read, Command::Write,
-                                   Command::Ports};
+                                   Command::Ports, Command::Serve};
 
 std::optional<Command> commandNamed(const QString &name)
 {
@@ -96,6 +99,8 @@ QList<OptionHelp> optionsOf(Command command)
         return {{"--verify", efusectltext::OptionVerify}, {"--variant TYPE", efusectltext::OptionVariant}};
     case Command::Ports:
         return {{"--format text|json", efusectltext::OptionPortsFormat}};
+    case Command::Serve:
+        return {};   // its own, in serve --help and the manual
     }
     return {};
 }
@@ -108,6 +113,7 @@ QString synopsis(Command command)
     case Command::Read: return QStringLiteral("read PORT [-o FILE|-] [--variant TYPE]");
     case Command::Write: return QStringLiteral("write PORT FILE|- [--verify] [--variant TYPE]");
     case Command::Ports: return QStringLiteral("ports [--format text|json]");
+    case Command::Serve: return QStringLiteral("serve [PORT|NAME=PORT]... [--all] [--mqtt URL] [OPTIONS]");
     }
     return QString();
 }
@@ -120,6 +126,7 @@ const char *summaryOf(Command command)
     case Command::Read: return efusectltext::HelpRead;
     case Command::Write: return efusectltext::HelpWrite;
     case Command::Ports: return efusectltext::HelpPorts;
+    case Command::Serve: return serveText::HelpServe;
     }
     return "";
 }
@@ -141,6 +148,14 @@ Parsed parse(const QStringList &arguments)
 {
     Parsed result;
     result.program = programName(arguments);
+    // serve has options of its own and reads them from a file too: its parser takes the rest.
+    if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("serve")) {
+        Invocation inv;
+        inv.command = Command::Serve;
+        inv.serveArguments = arguments.mid(2);
+        result.invocation = inv;
+        return result;
+    }
     QCommandLineParser parser;
     Options o;
     o.addTo(parser);
@@ -305,6 +320,8 @@ QString helpText(const QString &program)
 
 QString commandHelp(Command command, const QString &program)
 {
+    if (command == Command::Serve)
+        return serve::helpText(program);
     QString text = tr(efusectltext::UsageCommand).arg(program, synopsis(command)) + QLatin1String("\n\n");
     text += tr(summaryOf(command)) + QLatin1String("\n\n");
     text += tr(efusectltext::OptionsHeading) + QLatin1Char('\n');

@@ -18,11 +18,11 @@ std::optional<QString> portDeviceName(const QString &argument);
 // ("FourChannel10A", any case). Nothing for anything else.
 std::optional<ModuleVariant> parseVariant(const QString &text);
 
-enum class Command { Monitor, Info, Read, Write, Ports };
+enum class Command { Monitor, Info, Read, Write, Ports, Serve };
 // monitor: Csv (the default) or Json; info, ports: text unless Json.
 enum class Format { Csv, Json, Text };
 
-// "monitor", "info", "read", "write", "ports".
+// "monitor", "info", "read", "write", "ports", "serve".
 QString commandName(Command command);
 
 struct Invocation
@@ -37,6 +37,7 @@ struct Invocation
     QString configFile;        // write: "-" reads stdin
     bool verify = false;       // write
     std::optional<ModuleVariant> variant;   // read, write: skips learning it
+    QStringList serveArguments;   // serve: everything after the command, for its own parser
 };
 
 struct Parsed

@@ -3,14 +3,6 @@
 #include "link/portnames.h"
 #include "link/serialline.h"
 
-#include <QFile>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#else
-#include <QSerialPortInfo>
-#endif
-
 MonitorPort::MonitorPort(SerialLine &line, QObject *parent)
     : QObject(parent), line_(line)
 {
@@ -50,44 +42,14 @@ void MonitorPort::requestReopen()
 void MonitorPort::setAutoReconnect(bool on)
 {
     autoReconnect_ = on;
-    lastIdentity_.clear();
+    reappearance_.forget();
 }
 
 void MonitorPort::reopen()
 {
     schliessecom();
     oeffnecom();
-    lastIdentity_ = QString();
-    deviceAppeared();   // notes the device as it was at this attempt
-    sinceAttempt_.start();
-}
-
-// Whether the device behind portDeviceName is there and is not the one the last attempt
-// found (a replugged adapter, a restarted simulator's new link), or the last attempt is
-// RetryUnchangedMs old. A few stat() calls: nothing measurable while it waits.
-bool MonitorPort::deviceAppeared()
-{
-    const QString path = portnames::systemPath(portDeviceName_);
-    QString identity;
-#ifdef Q_OS_UNIX
-    struct stat link {}, node {};
-    if (::lstat(QFile::encodeName(path).constData(), &link) == 0
-        && ::stat(QFile::encodeName(path).constData(), &node) == 0)
-        identity = QStringLiteral("%1 %2 %3 %4 %5").arg(link.st_ino).arg(link.st_ctime).arg(node.st_ino)
-                       .arg(node.st_rdev).arg(node.st_ctime);
-#else
-    // Windows lists its present ports without opening them.
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        if (info.portName().compare(name, Qt::CaseInsensitive) == 0)
-            identity = name;
-    }
-#endif
-    const bool changed = identity != lastIdentity_;
-    lastIdentity_ = identity;
-    if (identity.isEmpty())
-        return false;
-    return changed || !sinceAttempt_.isValid() || sinceAttempt_.elapsed() >= RetryUnchangedMs;
+    reappearance_.noteAttempt(portDeviceName_);
 }
 
 void MonitorPort::setListSelection(int index)
@@ -133,10 +95,11 @@ void MonitorPort::tick()
         }
     }
     // While waiting for the device, look for it five times a second, not on every tick.
-    const bool look = autoReconnect_ && !line_.isUsable() && (!sinceLook_.isValid() || sinceLook_.elapsed() >= LookMs);
+    const bool look = autoReconnect_ && !line_.isUsable()
+                      && (!sinceLook_.isValid() || sinceLook_.elapsed() >= DeviceReappearance::LookMs);
     if (look)
         sinceLook_.start();
-    if (reopenRequested_ || (look && deviceAppeared())) {
+    if (reopenRequested_ || (look && reappearance_.appeared(portDeviceName_))) {
         reopenRequested_ = false;
         reopen();
     }

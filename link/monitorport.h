@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/devicereappearance.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -62,7 +64,6 @@ signals:
 
 private:
     void reopen();
-    bool deviceAppeared();
 
     SerialLine &line_;
     quint8 openPortNumber_ = 0;
@@ -75,11 +76,6 @@ private:
     int lastListIndex_ = -2;
     bool reopenRequested_ = false;
     bool autoReconnect_ = false;
-    QString lastIdentity_;        // of the device at the last open attempt
-    QElapsedTimer sinceAttempt_;
-    // While waiting for the device: looked for five times a second, and opened again
-    // every 2 s even when it seems unchanged.
-    static constexpr int LookMs = 200;
-    static constexpr int RetryUnchangedMs = 2000;
+    DeviceReappearance reappearance_;
     QElapsedTimer sinceLook_;
 };

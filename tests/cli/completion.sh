@@ -34,10 +34,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 touch "$dir/line.txt"
 
-offers "efusectl " "help info monitor ports read write"
+offers "efusectl " "help info monitor ports read serve write"
 offers "efusectl re" "read"
 offers "efusectl --" "--help --version"
 offers "efusectl monitor COM1 --" "--count --format --help --seconds"
+offers "efusectl serve K1=COM1 --mqtt-v" "--mqtt-version"
+offers "efusectl serve COM1 --mqtt mqtt://b COM1" "COM1 COM10 COM11 COM12 COM13 COM14 COM15 COM16 COM17 COM18 COM19"
+offers "efusectl serve --mqtt-version " "3.1.1 5"
 offers "efusectl read COM1 --" "--help --output --variant"
 offers "efusectl write COM1 x --" "--help --variant --verify"
 offers "efusectl info COM1 --format " "json text"
@@ -47,7 +50,7 @@ offers "efusectl read COM1" "COM1 COM10 COM11 COM12 COM13 COM14 COM15 COM16 COM1
 offers "efusectl monitor --seconds 5 COM2" "COM2 COM20"
 offers "efusectl write COM3 $dir/li" "$dir/line.txt"
 offers "efusectl read COM3 -o $dir/li" "$dir/line.txt"
-offers "efusectl help " "info monitor ports read write"
+offers "efusectl help " "info monitor ports read serve write"
 offers "efusectl read COM1 " ""
 offers "efusectl po" "ports"
 offers "efusectl ports --" "--format --help"

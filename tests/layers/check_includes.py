@@ -8,7 +8,7 @@ import sys
 
 # Who may include whom. Lower layers first: link and language know nothing above them; the
 # windows' folders know the layers below; app knows every window; cli and tools sit beside
-# the windows and use no widgets.
+# the windows and use no widgets; serve/ is the service behind efusectl serve.
 ALLOWED = {
     "link": set(),
     "language": set(),
@@ -23,7 +23,8 @@ ALLOWED = {
     "trend": {"link", "access"},
     "app": {"link", "language", "state", "access", "config", "grafik", "information",
             "parameter2", "parameter", "connection", "trend"},
-    "cli": {"link", "language", "state", "config", "parameter2", "parameter"},
+    "serve": {"link", "language"},
+    "cli": {"link", "language", "state", "config", "parameter2", "parameter", "serve"},
     "tools": {"link"},
 }
 

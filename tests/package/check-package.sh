@@ -33,6 +33,10 @@ field Maintainer | grep -q '^[^<]\+ <[^@ ]\+@[^> ]\+>$' && pass "Maintainer" || 
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqt6charts6; do
     field Depends | grep -q "\\b$lib\\b" && pass "Depends on $lib" || fail "Depends lacks $lib: $(field Depends)"
 done
+# efusectl serve links libmosquitto and prometheus-cpp.
+for lib in libmosquitto1 libprometheus-cpp-pull1.0; do
+    field Depends | grep -q "\\b$lib\\b" && pass "Depends on $lib" || fail "Depends lacks $lib: $(field Depends)"
+done
 [ "$(field Description | wc -l)" -ge 3 ] && pass "short and long description" || fail "Description too short"
 
 # Contents.
@@ -43,12 +47,17 @@ for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl \
          usr/share/metainfo/$id.metainfo.xml \
          usr/share/man/man1/electronic-fuse.1.gz usr/share/man/man1/fuse-simulator.1.gz \
          usr/share/man/man1/efusectl.1.gz usr/share/bash-completion/completions/efusectl \
-         usr/share/doc/electronic-fuse/copyright usr/share/doc/electronic-fuse/changelog.gz; do
+         usr/share/doc/electronic-fuse/copyright usr/share/doc/electronic-fuse/changelog.gz \
+         lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf; do
     [ -f "$root/$f" ] && pass "/$f" || fail "/$f is not in the package"
 done
 for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl; do
     [ -x "$root/$f" ] || fail "/$f is not executable"
 done
+# The service's configuration is a conffile: an admin's edits survive an upgrade.
+dpkg-deb -e "$deb" "$tmp/control"
+grep -qx /etc/electronic-fuse/serve.conf "$tmp/control/conffiles" && pass "serve.conf is a conffile" \
+    || fail "serve.conf is not among the conffiles"
 # Each manual page points at the other two, and at nothing the package does not install.
 for page in electronic-fuse fuse-simulator efusectl; do
     text=$(zcat "$root/usr/share/man/man1/$page.1.gz")

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "link/connectionstatus.h"
+#include "link/devicereappearance.h"
+#include "link/monitorrecord.h"
+#include "link/serialline.h"
+#include "link/telegramassembler.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+// One module of efusectl serve: its line read back to back, the bytes put together and
+// decoded by the main window's assembler and decoder, its display blanked after the
+// window's 1 s of silence, and the device opened again whenever it is there (again),
+// forever. Everything completes by signal or timer on the one thread.
+class ModuleWatch : public QObject
+{
+    Q_OBJECT
+public:
+    // The line is silent this long before the module counts as offline.
+    static constexpr int OfflineMs = 2000;
+
+    ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
+    ~ModuleWatch() override;
+
+    // The first open; after it the module runs by itself.
+    void start();
+
+    QString name() const { return name_; }
+
+    // Telegrams keep coming (within OfflineMs of each other).
+    bool online() const { return online_; }
+    // The window's watchdog has not blanked the display since the last telegram.
+    bool up() const { return up_; }
+    const std::optional<monitorrecord::Record> &latest() const { return latest_; }
+
+    // Since the service started: never reset, also across reopenings.
+    struct Counters
+    {
+        qint64 accepted = 0;     // status telegrams decoded
+        qint64 rejected = 0;     // wrong check byte
+        qint64 outside = 0;      // bytes outside any telegram
+        qint64 reopenings = 0;   // opens after the first that succeeded
+    };
+    Counters counters() const;
+
+signals:
+    void telegram(const monitorrecord::Record &record);
+    void onlineChanged(bool online);
+    void upChanged(bool up);
+    // The line's state in words, once per change ("Empfängt", "Nicht vorhanden: ...").
+    void stateChanged(const QString &text, bool problem);
+
+private:
+    void open();
+    void look();
+    void readDone(const QByteArray &bytes);
+    void watchdog();
+    void setOnline(bool online);
+    void report(const QString &text, bool problem);
+
+    QString name_;
+    QString deviceName_;
+    SerialLine line_;
+    ConnectionStatus status_;           // the connection window's counters of this line
+    ConnectionStatus::Counters before_; // what earlier openings of the line counted
+    TelegramAssembler assembler_;
+    DeviceReappearance reappearance_;
+    QTimer lookTimer_;       // while the line is unusable: is the device there (again)?
+    QTimer watchdog_;        // the main window's display watchdog, 1 s
+    QTimer offlineTimer_;    // restarted by every telegram
+    bool online_ = false;
+    bool up_ = false;
+    bool everOpened_ = false;
+    qint64 reopenings_ = 0;
+    QString lastReport_;
+    std::optional<monitorrecord::Record> latest_;
+};

@@ -1,0 +1,255 @@
+#include "serve/mqttclient.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+#include <QElapsedTimer>
+#include <mosquitto.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// libmosquitto's own state, once per process.
+struct Library
+{
+    Library() { mosquitto_lib_init(); }
+    ~Library() { mosquitto_lib_cleanup(); }
+};
+
+// Without its closing full stop: the reason goes inside a sentence.
+QString errorText(int rc)
+{
+    QString text = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(errno))
+                                        : QString::fromUtf8(mosquitto_strerror(rc));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+MqttClient::MqttClient(const Settings &settings, QObject *parent)
+    : QObject(parent), settings_(settings)
+{
+    static Library library;
+    mosq_ = mosquitto_new(settings_.clientId.isEmpty() ? nullptr : settings_.clientId.toUtf8().constData(), true, this);
+    mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
+    mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
+    miscTimer_.setInterval(1000);
+    connect(&miscTimer_, &QTimer::timeout, this, &MqttClient::housekeeping);
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &MqttClient::attempt);
+}
+
+MqttClient::~MqttClient()
+{
+    unwatchSocket();
+    mosquitto_destroy(mosq_);
+}
+
+bool MqttClient::start(QString *error)
+{
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION,
+                         settings_.protocolVersion == 5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    // Each message goes out at once: with Nagle's algorithm a small message waits for the
+    // acknowledgement of the one before (the broker's own setting, set_tcp_nodelay, did that
+    // to the subscriber: 40 ms more at the 99th percentile, make bench).
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
+    int rc = MOSQ_ERR_SUCCESS;
+    if (!settings_.user.isEmpty())
+        rc = mosquitto_username_pw_set(mosq_, settings_.user.toUtf8().constData(),
+                                       settings_.password.isEmpty() ? nullptr : settings_.password.toUtf8().constData());
+    if (rc == MOSQ_ERR_SUCCESS && !settings_.willTopic.isEmpty())
+        rc = mosquitto_will_set(mosq_, settings_.willTopic.toUtf8().constData(), int(settings_.willPayload.size()),
+                                settings_.willPayload.constData(), 1, true);
+    if (rc == MOSQ_ERR_SUCCESS && settings_.tls) {
+        const QByteArray caFile = settings_.caFile.toLocal8Bit();
+        rc = mosquitto_tls_set(mosq_, caFile.isEmpty() ? nullptr : caFile.constData(),
+                               caFile.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    }
+    if (rc != MOSQ_ERR_SUCCESS) {
+        if (error)
+            *error = errorText(rc);
+        return false;
+    }
+    miscTimer_.start();
+    attempt();
+    return true;
+}
+
+void MqttClient::attempt()
+{
+    unwatchSocket();
+    attemptFailed_ = false;
+    // libmosquitto looks a name up with a blocking call. For a plain connection Qt's resolver
+    // thread looks it up first, so the modules are read on meanwhile; TLS needs the name itself
+    // to check the broker's certificate against it.
+    if (!settings_.tls && QHostAddress(settings_.host).isNull()) {
+        QHostInfo::lookupHost(settings_.host, this, [this](const QHostInfo &info) {
+            if (finishing_)
+                return;
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+                failed(info.errorString());
+            else
+                connectTo(info.addresses().first().toString());
+        });
+        return;
+    }
+    connectTo(settings_.host);
+}
+
+void MqttClient::connectTo(const QString &address)
+{
+    // The connect completes by the socket's notifiers.
+    const int rc = mosquitto_connect_async(mosq_, address.toUtf8().constData(), settings_.port,
+                                           settings_.keepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        failed(errorText(rc));
+        return;
+    }
+    watchSocket();
+}
+
+void MqttClient::watchSocket()
+{
+    const int fd = mosquitto_socket(mosq_);
+    if (fd < 0)
+        return;
+    readNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(readNotifier_.get(), &QSocketNotifier::activated, this, &MqttClient::onReadable);
+    writeNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &MqttClient::onWritable);
+    syncWriteNotifier();
+}
+
+void MqttClient::unwatchSocket()
+{
+    readNotifier_.reset();
+    writeNotifier_.reset();
+}
+
+void MqttClient::syncWriteNotifier()
+{
+    if (writeNotifier_)
+        writeNotifier_->setEnabled(mosquitto_want_write(mosq_));
+}
+
+void MqttClient::onReadable()
+{
+    const int rc = mosquitto_loop_read(mosq_, 1);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        failed(errorText(rc));
+        return;
+    }
+    syncWriteNotifier();
+}
+
+void MqttClient::onWritable()
+{
+    const int rc = mosquitto_loop_write(mosq_, 1);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        failed(errorText(rc));
+        return;
+    }
+    syncWriteNotifier();
+}
+
+void MqttClient::housekeeping()
+{
+    if (!readNotifier_)
+        return;
+    // Keep-alive pings and the resending of unacknowledged messages.
+    mosquitto_loop_misc(mosq_);
+    syncWriteNotifier();
+}
+
+bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
+{
+    if (!connected_)
+        return false;
+    const int rc = mosquitto_publish(mosq_, nullptr, topic.toUtf8().constData(), int(payload.size()),
+                                     payload.constData(), qos, retain);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return false;
+    // Written at once where the socket takes it; the rest when it is writable again.
+    if (mosquitto_want_write(mosq_)) {
+        mosquitto_loop_write(mosq_, 1);
+        syncWriteNotifier();
+    }
+    return true;
+}
+
+void MqttClient::failed(const QString &reason)
+{
+    // A lost connection is told both by the read that found it and by the disconnect
+    // callback inside that read: one failure, one retry.
+    if (std::exchange(attemptFailed_, true))
+        return;
+    const bool wasConnected = connected_;
+    connected_ = false;
+    unwatchSocket();
+    if (finishing_)
+        return;
+    if (wasConnected)
+        backoffMs_ = FirstBackoffMs;
+    const int wait = backoffMs_;
+    backoffMs_ = std::min(backoffMs_ * 2, LastBackoffMs);
+    retryTimer_.start(wait);
+    emit connectionFailed(reason, wait);
+}
+
+void MqttClient::onConnect(mosquitto *, void *self, int rc)
+{
+    auto *client = static_cast<MqttClient *>(self);
+    if (rc != 0) {
+        // Refused by the broker: its reason, then the next attempt after the back-off.
+        QString reason = QString::fromUtf8(mosquitto_connack_string(rc));
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        mosquitto_disconnect(client->mosq_);
+        QMetaObject::invokeMethod(client, [client, reason] { client->failed(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    // Told from the event loop: a callback runs inside libmosquitto's read, which holds
+    // locks that a publish from a handler of connected() would take again.
+    QMetaObject::invokeMethod(client, [client] {
+        if (client->attemptFailed_ || client->finishing_)
+            return;
+        client->connected_ = true;
+        client->backoffMs_ = FirstBackoffMs;
+        emit client->connected();
+    }, Qt::QueuedConnection);
+}
+
+void MqttClient::onDisconnect(mosquitto *, void *self, int rc)
+{
+    auto *client = static_cast<MqttClient *>(self);
+    if (rc == 0 || client->finishing_ || !client->connected_)
+        return;
+    QMetaObject::invokeMethod(client, [client, rc] { client->failed(errorText(rc)); }, Qt::QueuedConnection);
+}
+
+void MqttClient::finish(int timeoutMs)
+{
+    finishing_ = true;
+    retryTimer_.stop();
+    miscTimer_.stop();
+    unwatchSocket();
+    if (!connected_)
+        return;
+    // Nothing else runs any more: waiting here for the last messages blocks no one.
+    QElapsedTimer clock;
+    clock.start();
+    while (mosquitto_want_write(mosq_) && clock.elapsed() < timeoutMs) {
+        if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    }
+    mosquitto_disconnect(mosq_);
+    while (clock.elapsed() < timeoutMs) {
+        if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    }
+    connected_ = false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class QSocketNotifier;
+struct mosquitto;
+
+// A connection to an MQTT broker through libmosquitto, driven by the Qt event loop on the
+// calling thread: the socket is watched by QSocketNotifiers and mosquitto's read, write and
+// housekeeping steps run from them, so no thread of libmosquitto's own is started. A lost or
+// refused connection is tried again after 1 s, doubling up to 30 s, for as long as it runs.
+class MqttClient : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString host;
+        int port = 1883;
+        bool tls = false;
+        QString caFile;          // tls: the CA certificates; empty: the system's
+        QString user;
+        QString password;
+        int protocolVersion = 4; // 4: MQTT 3.1.1, 5: MQTT 5
+        QString clientId;
+        QString willTopic;       // retained, QoS 1, sent by the broker when the client dies
+        QByteArray willPayload;
+        int keepAliveSeconds = 30;
+    };
+
+    static constexpr int FirstBackoffMs = 1000;
+    static constexpr int LastBackoffMs = 30000;
+
+    explicit MqttClient(const Settings &settings, QObject *parent = nullptr);
+    ~MqttClient() override;
+
+    // The first connection attempt; false with the reason when libmosquitto refuses the
+    // settings themselves (a CA file it cannot use, say).
+    bool start(QString *error);
+    bool isConnected() const { return connected_; }
+    // Hands a message to the connection; false when there is none.
+    bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    // A clean end: what was handed over is sent (at most timeoutMs), then DISCONNECT, so the
+    // broker drops the will.
+    void finish(int timeoutMs);
+
+signals:
+    void connected();
+    // The connection could not be made, was refused or was lost; reason in words. Followed
+    // by another attempt after backoffMs.
+    void connectionFailed(const QString &reason, int backoffMs);
+
+private:
+    void attempt();
+    void connectTo(const QString &address);
+    void watchSocket();
+    void unwatchSocket();
+    void onReadable();
+    void onWritable();
+    void housekeeping();
+    void syncWriteNotifier();
+    void failed(const QString &reason);
+
+    static void onConnect(mosquitto *, void *self, int rc);
+    static void onDisconnect(mosquitto *, void *self, int rc);
+
+    Settings settings_;
+    mosquitto *mosq_ = nullptr;
+    std::unique_ptr<QSocketNotifier> readNotifier_;
+    std::unique_ptr<QSocketNotifier> writeNotifier_;
+    QTimer miscTimer_;
+    QTimer retryTimer_;
+    int backoffMs_ = FirstBackoffMs;
+    bool connected_ = false;
+    bool attemptFailed_ = false;
+    bool finishing_ = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "serve/serveoptions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class BrokerFeed;
+class Metrics;
+class ModuleWatch;
+class MqttClient;
+
+// efusectl serve: many modules in one process, on one thread. It owns the modules (given,
+// and with --all those found in the ports folder and under /dev/serial/by-id), the broker
+// connection with its feed and the metrics, and tells on standard error what changes.
+class Service : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Service(const serveoptions::Options &options, QObject *parent = nullptr);
+    ~Service() override;
+
+    // Metrics and broker set up, modules opened. False with the reason (exit status 2).
+    bool start(QString *error);
+    // Every module and the service offline at the broker, cleanly disconnected.
+    void finish();
+
+private:
+    void addModule(const QString &name, const QString &deviceName);
+    void dropModule(const QString &name);
+    void scan();
+    void log(const QString &text, bool problem);
+
+    serveoptions::Options options_;
+    std::unique_ptr<MqttClient> client_;
+    std::unique_ptr<BrokerFeed> feed_;
+    std::unique_ptr<Metrics> metrics_;
+    QHash<QString, ModuleWatch *> modules_;   // by name
+    QHash<QString, QString> found_;           // --all: name -> device name
+    QTimer scanTimer_;
+    QString brokerName_;
+    QString lastBrokerProblem_;
+};
+
+namespace serve {
+
+// The whole command: arguments are those after "serve". Returns the exit status.
+int run(const QString &program, const QStringList &arguments);
+
+QString helpText(const QString &program);
+
+} // namespace serve

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/monitorrecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The messages efusectl serve publishes under PREFIX/NAME/:
+//
+//   state  (retained) {"time":"2026-12-13T06:40:00.123Z","variant":"FourChannel10A",
+//          "channels":[{"channel":1,"current":3.00,"max":4.12,"rated":10,
+//                       "overcurrent":false,"tripped":false}, ...one per present channel],
+//          "uin":24.00,"uin_min":23.50,"power_good_low":false,"device_fault":false}
+//   event  {"time":"...","lamp":"tripped2","on":true}
+//
+// Currents and voltages in amperes and volts with a decimal point and both decimals, the
+// rated current in whole amperes (0: channel off), time in UTC with milliseconds.
+namespace statejson {
+
+// The lamps in the order of the status bits: overcurrent1, tripped1, ... tripped4,
+// power_good_low, device_fault.
+QString lampName(int lamp);
+// Whether a lamp exists on a module with this many channels (channel 3/4 lamps do not on a
+// two-channel module).
+bool lampPresent(int lamp, int channels);
+
+QByteArray state(const monitorrecord::Record &record);
+QByteArray event(const QDateTime &time, int lamp, bool on);
+// UTC, ISO 8601 with milliseconds: 2026-12-13T06:40:00.123Z.
+QString utcTime(const QDateTime &time);
+
+} // namespace statejson

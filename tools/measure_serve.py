@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""What efusectl serve costs with N modules at full line rate, through a real mosquitto on the
+loopback interface: CPU in % of one core and resident memory of the serve process, and the time
+from a telegram's last byte on the line to its state message at a subscriber (--interval 0,
+every telegram published).
+
+Each module is a pseudo-terminal written here as the module simulator writes it: one 31-byte
+status telegram as one burst, 31 a second (the line's 9600 baud are full). Current 1 of each
+telegram carries its sequence number, so the subscriber's message names the telegram it came
+from. Usage: tools/measure_serve.py [build dir] [seconds per N] [N ...]
+"""
+import os, re, signal, socket, subprocess, sys, tempfile, termios, time, tty
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
+counts = [int(n) for n in sys.argv[3:]] or [1, 10, 20, 50]
+efusectl = os.path.join(build, "cli", "efusectl")
+RATE = 31
+WARMUP = 3.0
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def telegram(seq):
+    t = bytearray(31)
+    t[0], t[1] = 0xE4, 0x17
+    values = [seq & 0xFFFF, 120, 480, 35, 310, 150, 520, 60, 2410, 2385]
+    for i, v in enumerate(values):
+        t[4 + 2 * i], t[5 + 2 * i] = v >> 8, v & 0xFF
+    t[24], t[25] = 0xAA, 0xAA
+    check = 0
+    for b in t[2:28]:
+        check ^= b
+    t[28], t[29], t[30] = check, 0xE4, 0x16
+    return bytes(t)
+
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rss_kib(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] if values else float("nan")
+
+
+def run(n, work):
+    port = free_port()
+    conf = os.path.join(work, f"mosquitto-{n}.conf")
+    open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n")
+    broker = subprocess.Popen([os.environ.get("MOSQUITTO", "/usr/sbin/mosquitto"), "-c", conf],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    masters, modules = [], []
+    for i in range(n):
+        master, slave = os.openpty()
+        tty.setraw(slave)
+        link = os.path.join(work, f"n{n}-m{i}")
+        os.symlink(os.ttyname(slave), link)
+        os.close(slave)
+        masters.append(master)
+        modules.append(f"M{i}={link}")
+    time.sleep(0.3)
+    received = os.path.join(work, f"received-{n}")
+    sub = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "bench/+/state",
+                            "-F", "%U %t %p"], stdout=open(received, "w"), stderr=subprocess.DEVNULL)
+    serve = subprocess.Popen([efusectl, "serve", *modules, "--mqtt", f"mqtt://127.0.0.1:{port}", "--topic", "bench",
+                              "--interval", "0", "--quiet"], stderr=subprocess.DEVNULL)
+    sent = {}
+    start = time.monotonic()
+    period = 1.0 / RATE
+    seq = 0
+    cpu0 = None
+    end = start + WARMUP + seconds
+    next_at = start
+    while True:
+        now = time.monotonic()
+        if now >= end:
+            break
+        if cpu0 is None and now >= start + WARMUP:
+            cpu0, t0 = cpu_seconds(serve.pid), now
+        if now < next_at:
+            time.sleep(next_at - now)
+            continue
+        # Every module's telegram of this period, one burst each.
+        for i, master in enumerate(masters):
+            data = telegram(seq)
+            try:
+                os.write(master, data)
+            except OSError:
+                pass
+            if cpu0 is not None:   # only telegrams after the warm-up count
+                sent[(i, seq)] = time.time()
+        seq = (seq + 1) & 0xFFFF
+        next_at += period
+    cpu1, t1 = cpu_seconds(serve.pid), time.monotonic()
+    rss = rss_kib(serve.pid)
+    time.sleep(0.5)
+    serve.send_signal(signal.SIGTERM)
+    serve.wait(timeout=30)
+    sub.terminate()
+    sub.wait()
+    broker.terminate()
+    broker.wait()
+    for m in masters:
+        os.close(m)
+    latencies = []
+    pattern = re.compile(r'^(\d+\.\d+) bench/M(\d+)/state .*?"current":(\d+)\.(\d\d)')
+    for line in open(received):
+        m = pattern.match(line)
+        if not m:
+            continue
+        key = (int(m.group(2)), int(m.group(3)) * 100 + int(m.group(4)))
+        if key in sent:
+            latency = float(m.group(1)) - sent[key]
+            if latency >= 0:
+                latencies.append(latency * 1000)
+    cpu = (cpu1 - cpu0) / (t1 - t0) * 100
+    return cpu, rss, latencies, len(sent)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="measure-serve-")
+    print(f"efusectl serve, full line rate ({RATE} telegrams/s per module), --interval 0, "
+          f"{seconds:.0f} s per N after {WARMUP:.0f} s warm-up, mosquitto on 127.0.0.1")
+    print(f"{'N':>3} {'CPU % of one core':>18} {'RSS MiB':>8} {'state messages':>15} {'p50 ms':>7} {'p99 ms':>7} {'max ms':>7}")
+    for n in counts:
+        cpu, rss, lat, sent = run(n, work)
+        print(f"{n:>3} {cpu:>18.2f} {rss / 1024:>8.1f} {len(lat):>6}/{sent:<8} {percentile(lat, 50):>7.2f} "
+              f"{percentile(lat, 99):>7.2f} {max(lat) if lat else float('nan'):>7.2f}", flush=True)
+
+
+main()
