@@ -167,7 +167,7 @@ void Service::scan()
     for (const serveoptions::Module &m : options_.modules)
         devices.insert(deviceKey(m.deviceName));
     const QDir ports(portnames::userPortsFolder());
-    for (int n = 1; n <= portnames::PortCount; ++n) {
+    for (int n = 1; n <= portnames::ComPortCount; ++n) {
         const QFileInfo link(ports.filePath(QStringLiteral("COM%1").arg(n)));
         if (!link.isSymLink())
             continue;
