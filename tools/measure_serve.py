@@ -16,6 +16,8 @@ seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
 counts = [int(n) for n in sys.argv[3:]] or [1, 10, 20, 50]
 efusectl = os.path.join(build, "cli", "efusectl")
 RATE = 31
+# SERVE_INTERVAL=1 measures serve as it runs by default (a state message a second per module).
+INTERVAL = os.environ.get("SERVE_INTERVAL", "0")
 WARMUP = 3.0
 
 
@@ -78,7 +80,7 @@ def run(n, work):
     sub = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "bench/+/state",
                             "-F", "%U %t %p"], stdout=open(received, "w"), stderr=subprocess.DEVNULL)
     serve = subprocess.Popen([efusectl, "serve", *modules, "--mqtt", f"mqtt://127.0.0.1:{port}", "--topic", "bench",
-                              "--interval", "0", "--quiet"], stderr=subprocess.DEVNULL)
+                              "--interval", INTERVAL, "--quiet"], stderr=subprocess.DEVNULL)
     sent = {}
     start = time.monotonic()
     period = 1.0 / RATE
@@ -134,7 +136,7 @@ def run(n, work):
 
 def main():
     work = tempfile.mkdtemp(prefix="measure-serve-")
-    print(f"efusectl serve, full line rate ({RATE} telegrams/s per module), --interval 0, "
+    print(f"efusectl serve, full line rate ({RATE} telegrams/s per module), --interval {INTERVAL}, "
           f"{seconds:.0f} s per N after {WARMUP:.0f} s warm-up, mosquitto on 127.0.0.1")
     print(f"{'N':>3} {'CPU % of one core':>18} {'RSS MiB':>8} {'state messages':>15} {'p50 ms':>7} {'p99 ms':>7} {'max ms':>7}")
     for n in counts:
