@@ -44,15 +44,15 @@ sed 's/^#all$/all/; s/^#mqtt mqtt/mqtt mqtt/; s/^#interval 1$/interval 1/; s/^#h
     "$src/packaging/serve.conf" > "$work/edited.conf"
 expect 0 'good (0 modules, and every COM name and adapter)' --check-config "$work/edited.conf"
 
-# The metrics port in use: exit 2 naming it.
+# The metrics port in use: exit 2 naming it. The holder says its port, then keeps it until its
+# input closes (here, or when this script ends).
 python=/usr/bin/python3
-$python -c 'import socket, time, sys
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True); time.sleep(30)' > "$work/port" &
-holder=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port")
+coproc HOLDER { $python -c 'import socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True); sys.stdin.read()'; }
+read -r port <&"${HOLDER[0]}"
 expect 2 "127.0.0.1:$port" COM3 --metrics "$port"
-kill "$holder" 2>/dev/null
+hold_in=${HOLDER[1]}; exec {hold_in}>&-
+wait "$HOLDER_PID" 2>/dev/null
 
 # The unit as systemd reads it, pointed at the built efusectl.
 if command -v systemd-analyze > /dev/null; then
