@@ -215,7 +215,7 @@ def main():
     data = tempfile.TemporaryDirectory()
     os.environ["XDG_DATA_HOME"] = data.name
     os.environ["XDG_CONFIG_HOME"] = os.path.join(data.name, "config")
-    variant = "15" if scenario == "two-port" else "17"
+    variant = "15" if scenario in ("two-port", "two-port-english") else "17"
     tool = Tool(tool_path, sim_path, variant, data.name)
     try:
         tool.start()
@@ -240,6 +240,16 @@ def main():
             start = len(orca_log.utterances())
             expect(press(w, "Konfiguration laden"), "no button Konfiguration laden")
             said_after(start, "notification Kommunikation fehlgeschlagen!")
+        elif scenario == "two-port-english":
+            expect(press(window(tool.app, ("Visualisierung",)), "English"), "no button English")
+            window(tool.app, ("Visualization",), time.time() + PATIENCE)
+            w = dialog(tool, "Configuration", "Configuration", "Load configuration", "Transmission successful!", 80,
+                       [("Channel 2, configured current [A]", "8"), ("Channel 4, Fuse delay [s]", "0,1"),
+                        ("Power good threshold [V]", "21,4")])
+            tool.simulator("config-mute on")
+            start = len(orca_log.utterances())
+            expect(press(w, "Load configuration"), "no button Load configuration")
+            said_after(start, "notification Communikation error!")
         if scenario in ("windows", "english"):
             title = "Verbindung" if scenario == "windows" else "Connection"
             item = "Verbindung..." if scenario == "windows" else "Connection..."
