@@ -121,7 +121,7 @@ int monitor(const invocation::Invocation &inv)
             if (record) {
                 out(csv ? monitorrecord::csvLine(*record) : monitorrecord::jsonLine(*record));
                 ++records;
-            } else if (status::decode(frame).outcome == status::Decoded::BadCheck) {
+            } else if (status::classify(frame).outcome == status::Decoded::BadCheck) {
                 ++badCheck;
             } else {
                 ++badLength;
@@ -173,7 +173,7 @@ Heard listen(const invocation::Invocation &inv, int timeoutMs, bool wantRecord)
             if (!assembler.baue_string(quint8(b)))
                 continue;
             const QByteArray frame = assembler.takeFrame();
-            const status::Decoded decoded = status::decode(frame);
+            const status::Decoded decoded = status::classify(frame);
             if (decoded.outcome == status::Decoded::Ignored)
                 continue;
             if (!heard.variant)

@@ -42,6 +42,7 @@ void ConnectionStatus::onOpened(const QString &deviceName, bool ok)
         recent_.clear();
         lastByteMs_ = -1;
         lastTelegramMs_ = -1;
+        lastTelegramEpochMs_ = -1;
         clock_.start();
     }
 }
@@ -57,12 +58,13 @@ void ConnectionStatus::onBytes(const QByteArray &bytes)
         const int held = assembler_.count();
         if (assembler_.baue_string(quint8(c))) {
             const QByteArray frame = assembler_.takeFrame();
-            const status::Decoded d = status::decode(frame);
+            const status::Decoded d = status::classify(frame);
             if (d.outcome == status::Decoded::Valid) {
                 ++counters_.accepted;
-                counters_.lastTelegram = QDateTime::currentDateTime();
+                lastTelegramEpochMs_ = QDateTime::currentMSecsSinceEpoch();
                 lastTelegramMs_ = now;
                 recent_.push_back(now);
+                forgetBefore(now - RateWindowMs);
             } else if (d.outcome == status::Decoded::BadCheck) {
                 ++counters_.rejected;
             } else {
@@ -74,13 +76,28 @@ void ConnectionStatus::onBytes(const QByteArray &bytes)
     }
 }
 
+ConnectionStatus::Counters ConnectionStatus::counters() const
+{
+    Counters c = counters_;
+    // Local time is worked out when asked, not for each of 31 telegrams a second.
+    if (lastTelegramEpochMs_ >= 0)
+        c.lastTelegram = QDateTime::fromMSecsSinceEpoch(lastTelegramEpochMs_);
+    return c;
+}
+
+void ConnectionStatus::forgetBefore(qint64 ms) const
+{
+    // Also while nobody asks for the rate: a service reads a line for months.
+    while (!recent_.empty() && recent_.front() < ms)
+        recent_.pop_front();
+}
+
 double ConnectionStatus::telegramsPerSecond() const
 {
     if (!clock_.isValid())
         return 0;
     const qint64 now = clock_.elapsed();
-    while (!recent_.empty() && recent_.front() < now - RateWindowMs)
-        recent_.pop_front();
+    forgetBefore(now - RateWindowMs);
     const qint64 span = std::min(now, RateWindowMs);
     return span > 0 ? double(recent_.size()) * 1000.0 / double(span) : 0;
 }

@@ -29,7 +29,7 @@ public:
         qint64 outside = 0;    // bytes that belong to no telegram
         QDateTime lastTelegram;
     };
-    Counters counters() const { return counters_; }
+    Counters counters() const;
 
     enum class Kind { NotOpened, Receiving, OpenNoData, Failed, Lost, HandedOver };
     Kind kind(bool handedOver) const;
@@ -46,6 +46,7 @@ public:
 private:
     void onOpened(const QString &deviceName, bool ok);
     void onBytes(const QByteArray &bytes);
+    void forgetBefore(qint64 ms) const;
 
     SerialLine &line_;
     QString deviceName_;
@@ -62,5 +63,6 @@ private:
     QElapsedTimer clock_;        // since the last open
     qint64 lastByteMs_ = -1;
     qint64 lastTelegramMs_ = -1;
+    qint64 lastTelegramEpochMs_ = -1;
     mutable std::deque<qint64> recent_;  // times of accepted telegrams in the last two seconds
 };

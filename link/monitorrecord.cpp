@@ -79,7 +79,7 @@ QString jsonString(const QString &text)
 std::optional<Record> fromFrame(const QByteArray &frame, const QDateTime &time)
 {
     // The decoder decides what is accepted, exactly as for the main window.
-    const status::Decoded decoded = status::decode(frame);
+    const status::Decoded decoded = status::classify(frame);
     if (decoded.outcome != status::Decoded::Valid)
         return std::nullopt;
     Record r;

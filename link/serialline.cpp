@@ -3,11 +3,13 @@
 #include "link/portnames.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -101,6 +103,7 @@ bool SerialLine::openPort(const QString &deviceName)
     if (opened)
         port_.clear(QSerialPort::Input);
     port_.setReadBufferSize(1);   // no read yet
+    qtListens_ = opened;
     return opened;
 }
 
@@ -177,9 +180,80 @@ void SerialLine::startRead(int maxBytes, int gapMs, int totalMs)
     gapTimer_.setInterval(gapMs);
     totalTimer_.start(totalMs);
     port_.setReadBufferSize(0);   // listen to every byte while the read lasts
+    qtListens_ = true;
     // Bytes already buffered do not signal again.
     if (port_.bytesAvailable() > 0)
         QTimer::singleShot(0, this, &SerialLine::takeBytes);
+}
+
+QByteArray SerialLine::takeQtBytes()
+{
+    // Qt holds at most the one byte it took before it stopped listening; it came first.
+    // Taking it has Qt listen again.
+    QByteArray bytes;
+    if (port_.bytesAvailable() > 0) {
+        bytes = port_.read(port_.bytesAvailable());
+        qtListens_ = true;
+    }
+    // The driver is read by readWaiting(), so Qt's notifier (a child of the port) is
+    // switched off: it would wake the loop for every burst. Qt switches it on again for a
+    // read of its own.
+    if (std::exchange(qtListens_, false)) {
+        for (QSocketNotifier *n : port_.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+            if (n->type() == QSocketNotifier::Read)
+                n->setEnabled(false);
+        }
+    }
+    return bytes;
+}
+
+void SerialLine::readWaiting(const std::vector<SerialLine *> &lines)
+{
+    std::vector<SerialLine *> looked;
+    std::vector<QByteArray> bytes;
+    for (SerialLine *line : lines) {
+        if (line->reading_ || !line->isUsable())
+            continue;
+        looked.push_back(line);
+        bytes.push_back(line->takeQtBytes());
+    }
+    std::vector<bool> gone(looked.size(), false);
+#ifdef Q_OS_UNIX
+    // The rest waits in the drivers: one poll for all lines. Qt sets a line to return at
+    // once when it is empty (VMIN 0), so poll also tells an empty line from a hung-up one.
+    // A burst is bounded, so a peer that never stops writing cannot keep the caller here.
+    std::vector<pollfd> looks;
+    for (SerialLine *line : looked)
+        looks.push_back({int(line->port_.handle()), POLLIN, 0});
+    if (!looks.empty() && ::poll(looks.data(), nfds_t(looks.size()), 0) > 0) {
+        char chunk[256];
+        for (size_t i = 0; i < looks.size(); ++i) {
+            while ((looks[i].revents & POLLIN) && bytes[i].size() < 4096) {
+                const ssize_t n = ::read(looks[i].fd, chunk, sizeof chunk);
+                if (n > 0) {
+                    bytes[i].append(chunk, int(n));
+                    if (size_t(n) < sizeof chunk)
+                        break;   // all there was; later bytes wait for the next look
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                gone[i] = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+                break;
+            }
+            gone[i] = gone[i] || (looks[i].revents & (POLLHUP | POLLERR | POLLNVAL));
+        }
+    }
+#else
+    for (size_t i = 0; i < looked.size(); ++i)
+        bytes[i] += looked[i]->port_.readAll();
+#endif
+    for (size_t i = 0; i < looked.size(); ++i) {
+        if (!bytes[i].isEmpty())
+            emit looked[i]->readFinished(bytes[i]);
+        if (gone[i])
+            looked[i]->lineFailed();
+    }
 }
 
 void SerialLine::takeBytes()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <vector>
+
 // A serial line at 9600 8N1 with exclusive access, driven by the event loop: nothing
 // here ever waits. Opening changes only baud rate, data bits, parity and stop bits (and
 // puts a POSIX line into raw mode); flow control stays as the driver had it.
@@ -36,6 +38,12 @@ public:
     virtual void write(const QByteArray &bytes, int timeoutMs);
     // Starts a read; one read at a time (a new one drops the one in flight).
     virtual void startRead(int maxBytes, int gapMs, int totalMs);
+    // Takes at once what has come on each of the lines (one look at all of them), by
+    // readFinished() from inside this call for each line that brought anything; a device
+    // found gone is given up as a read would give it up. A line read only this way does not
+    // wake the event loop, so one timer serves many lines instead of a wake-up for every
+    // burst on each. Lines not open, failed or with a read in flight are left out.
+    static void readWaiting(const std::vector<SerialLine *> &lines);
     virtual bool isUsable() const;
     // A read is in flight and bytes have come for it (received, or waiting in Qt's buffer
     // or the driver): closing now would drop them.
@@ -60,6 +68,7 @@ private:
     void finishRead();
     void finishWrite();
     void lineFailed();
+    QByteArray takeQtBytes();
 
     bool openPort(const QString &deviceName);
 
@@ -70,6 +79,7 @@ private:
 
     bool reading_ = false;
     int maxBytes_ = 0;
+    bool qtListens_ = false;   // Qt's notifier may be on (readWaiting() switches it off)
     QByteArray received_;
     QTimer gapTimer_;
     QTimer totalTimer_;

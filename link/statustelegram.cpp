@@ -34,7 +34,7 @@ QString ratedCurrent(quint8 nibble)
     return nibble == 0 ? QStringLiteral("Off") : QString::number(nibble) + QLatin1String(" Adc");
 }
 
-Decoded decode(const QByteArray &frame)
+Decoded classify(const QByteArray &frame)
 {
     Decoded d;
     if (frame.size() < MinLength)
@@ -48,14 +48,23 @@ Decoded decode(const QByteArray &frame)
         return d;
     }
     d.outcome = Decoded::Valid;
-
-    const auto byte = [&](int i) { return quint8(frame.at(i)); };
+    const quint8 status1 = quint8(frame.at(2));
+    const quint8 status2 = quint8(frame.at(3));
     const bool four = isFourChannel(d.variant);
     for (int bit = 0; bit < 8; ++bit)
-        d.lamps[bit] = (bit < 4 || four) && (byte(2) & (1 << bit));
-    d.lamps[PowerGood] = byte(3) & 0x01;
-    d.lamps[HardwareFault] = byte(3) & 0x02;
+        d.lamps[bit] = (bit < 4 || four) && (status1 & (1 << bit));
+    d.lamps[PowerGood] = status2 & 0x01;
+    d.lamps[HardwareFault] = status2 & 0x02;
+    return d;
+}
 
+Decoded decode(const QByteArray &frame)
+{
+    Decoded d = classify(frame);
+    if (d.outcome != Decoded::Valid)
+        return d;
+    const auto byte = [&](int i) { return quint8(frame.at(i)); };
+    const bool four = isFourChannel(d.variant);
     const auto current = [&](int offset) { return measurement(byte(offset), byte(offset + 1), " Adc"); };
     const int channels = four ? 4 : 2;
     for (int ch = 0; ch < channels; ++ch) {

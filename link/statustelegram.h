@@ -40,6 +40,9 @@ struct Decoded
 };
 
 Decoded decode(const QByteArray &frame);
+// The same decision, variant and lamps without the label texts (values stay empty): for
+// readers that take the numbers from the frame and need no text.
+Decoded classify(const QByteArray &frame);
 
 // Value hi*256+lo in hundredths as a four-character text with a decimal comma, cut not
 // rounded: 0,07 / 3,00 / 10,0 / 99,9. From 100 on one decimal is kept: 100,5 / 655,3.

@@ -18,12 +18,6 @@ void BrokerFeed::add(ModuleWatch *module)
     Feed *f = feed.get();
     f->module = module;
     f->base = options_.topic + QLatin1Char('/') + module->name();
-    f->pendingTimer = std::make_unique<QTimer>();
-    f->pendingTimer->setSingleShot(true);
-    connect(f->pendingTimer.get(), &QTimer::timeout, this, [this, f] {
-        if (f->pending)
-            publishState(*f, *std::exchange(f->pending, std::nullopt));
-    });
     connect(module, &ModuleWatch::telegram, this, [this, f](const monitorrecord::Record &r) { onTelegram(*f, r); });
     connect(module, &ModuleWatch::onlineChanged, this, [this, f] { publishAvailability(*f); });
     feeds_.push_back(std::move(feed));
@@ -82,14 +76,19 @@ void BrokerFeed::onTelegram(Feed &f, const monitorrecord::Record &r)
     publishDiscovery(f, false);
     if (lampChanged || !f.sinceState.isValid() || f.sinceState.elapsed() >= intervalMs_) {
         f.pending.reset();
-        f.pendingTimer->stop();
         publishState(f, r);
     } else {
         f.pending = r;
-        if (!f.pendingTimer->isActive())
-            f.pendingTimer->start(int(intervalMs_ - f.sinceState.elapsed()));
     }
     flushEvents();
+}
+
+void BrokerFeed::publishDue()
+{
+    for (const auto &f : feeds_) {
+        if (f->pending && f->sinceState.elapsed() >= intervalMs_)
+            publishState(*f, *std::exchange(f->pending, std::nullopt));
+    }
 }
 
 void BrokerFeed::publishState(Feed &f, const monitorrecord::Record &r)

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QTimer>
 #include <deque>
 #include <memory>
 
@@ -32,6 +31,9 @@ public:
     void remove(ModuleWatch *module);
     // Every module and the service offline, then a clean disconnect.
     void finish();
+    // States held back by the interval whose interval has ended go out (the service's read
+    // tick calls this, so a held state waits at most one tick longer).
+    void publishDue();
 
     qint64 droppedEvents() const { return droppedTotal_; }
     int queuedEvents() const { return int(events_.size()); }
@@ -48,7 +50,6 @@ private:
         std::optional<monitorrecord::Record> previous;
         std::optional<monitorrecord::Record> pending;   // waits for the interval's end
         QElapsedTimer sinceState;
-        std::unique_ptr<QTimer> pendingTimer;
         std::optional<ModuleVariant> discovered;   // the variant the discovery describes
     };
 

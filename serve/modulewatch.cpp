@@ -1,6 +1,5 @@
 #include "serve/modulewatch.h"
 
-#include "link/monitorport.h"
 #include "link/portdiagnosis.h"
 #include "serve/servetexts.h"
 
@@ -11,16 +10,6 @@ ModuleWatch::ModuleWatch(const QString &name, const QString &deviceName, QObject
 {
     lookTimer_.setInterval(DeviceReappearance::LookMs);
     connect(&lookTimer_, &QTimer::timeout, this, &ModuleWatch::look);
-    watchdog_.setInterval(1000);
-    watchdog_.setTimerType(Qt::PreciseTimer);
-    connect(&watchdog_, &QTimer::timeout, this, &ModuleWatch::watchdog);
-    offlineTimer_.setSingleShot(true);
-    offlineTimer_.setInterval(OfflineMs);
-    offlineTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&offlineTimer_, &QTimer::timeout, this, [this] {
-        setOnline(false);
-        report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
-    });
     connect(&line_, &SerialLine::readFinished, this, &ModuleWatch::readDone);
     connect(&line_, &SerialLine::lost, this, [this] {
         setOnline(false);
@@ -42,7 +31,7 @@ ModuleWatch::Counters ModuleWatch::counters() const
 
 void ModuleWatch::start()
 {
-    watchdog_.start();
+    watchdogPeriod_.start();
     open();
 }
 
@@ -67,7 +56,37 @@ void ModuleWatch::open()
     everOpened_ = true;
     lookTimer_.stop();
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
-    line_.startRead(MonitorPort::ReadSize, MonitorPort::ReadGapMs, MonitorPort::ReadTotalMs);
+}
+
+void ModuleWatch::poll(const QList<ModuleWatch *> &modules)
+{
+    std::vector<SerialLine *> lines;
+    for (ModuleWatch *m : modules) {
+        if (!m->lookTimer_.isActive())   // else there is no device to read
+            lines.push_back(&m->line_);
+    }
+    SerialLine::readWaiting(lines);
+    for (ModuleWatch *m : modules) {
+        m->keepTime();
+        if (m->lookTimer_.isActive() || m->line_.isUsable())
+            continue;
+        m->setOnline(false);
+        m->line_.close();
+        m->lookTimer_.start();
+    }
+}
+
+void ModuleWatch::keepTime()
+{
+    // The main window's display watchdog: a period of 1 s without a byte blanks it.
+    if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
+        watchdogPeriod_.start();
+        watchdog();
+    }
+    if (online_ && sinceTelegram_.elapsed() >= OfflineMs) {
+        setOnline(false);
+        report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
+    }
 }
 
 void ModuleWatch::look()
@@ -91,7 +110,7 @@ void ModuleWatch::readDone(const QByteArray &bytes)
         if (!record)
             continue;
         latest_ = record;
-        offlineTimer_.start();
+        sinceTelegram_.start();
         if (!up_) {
             up_ = true;
             emit upChanged(true);
@@ -101,15 +120,6 @@ void ModuleWatch::readDone(const QByteArray &bytes)
             report(serveText::tr(serveText::LineReceiving).arg(line_.openedPath()), false);
         }
         emit telegram(*record);
-    }
-    // Reads follow each other without a pause: a telegram is handed on within the read's
-    // 3 ms gap after its last byte, not at the window's next 50 ms tick.
-    if (line_.isUsable()) {
-        line_.startRead(MonitorPort::ReadSize, MonitorPort::ReadGapMs, MonitorPort::ReadTotalMs);
-    } else if (!lookTimer_.isActive()) {
-        setOnline(false);
-        line_.close();
-        lookTimer_.start();
     }
 }
 
@@ -126,8 +136,6 @@ void ModuleWatch::setOnline(bool online)
     if (online_ == online)
         return;
     online_ = online;
-    if (!online)
-        offlineTimer_.stop();
     emit onlineChanged(online);
 }
 

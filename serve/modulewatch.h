@@ -11,22 +11,28 @@
 #include <QTimer>
 #include <optional>
 
-// One module of efusectl serve: its line read back to back, the bytes put together and
-// decoded by the main window's assembler and decoder, its display blanked after the
-// window's 1 s of silence, and the device opened again whenever it is there (again),
-// forever. Everything completes by signal or timer on the one thread.
+// One module of efusectl serve: its line read at the service's tick (poll()), the bytes put
+// together and decoded by the main window's assembler and decoder, its display blanked
+// after the window's 1 s of silence, and the device opened again whenever it is there
+// (again), forever. Everything completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
 {
     Q_OBJECT
 public:
     // The line is silent this long before the module counts as offline.
     static constexpr int OfflineMs = 2000;
+    // The main window's display watchdog.
+    static constexpr int WatchdogMs = 1000;
 
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
     ~ModuleWatch() override;
 
-    // The first open; after it the module runs by itself.
+    // The first open; after it the module runs by itself, read at each poll().
     void start();
+    // Takes in what the modules' lines brought since the last call, with one look at all
+    // of them, and keeps their time (watchdog, silence): the service's read tick, so that
+    // no module wakes the process by a timer of its own while telegrams come.
+    static void poll(const QList<ModuleWatch *> &modules);
 
     QString name() const { return name_; }
 
@@ -58,6 +64,7 @@ private:
     void look();
     void readDone(const QByteArray &bytes);
     void watchdog();
+    void keepTime();
     void setOnline(bool online);
     void report(const QString &text, bool problem);
 
@@ -69,8 +76,8 @@ private:
     TelegramAssembler assembler_;
     DeviceReappearance reappearance_;
     QTimer lookTimer_;       // while the line is unusable: is the device there (again)?
-    QTimer watchdog_;        // the main window's display watchdog, 1 s
-    QTimer offlineTimer_;    // restarted by every telegram
+    QElapsedTimer watchdogPeriod_;   // since the watchdog last looked
+    QElapsedTimer sinceTelegram_;
     bool online_ = false;
     bool up_ = false;
     bool everOpened_ = false;

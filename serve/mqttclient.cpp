@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 // libmosquitto's own state, once per process.
@@ -169,6 +173,8 @@ bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qo
 {
     if (!connected_)
         return false;
+    if (batching_ && !corked_)
+        cork(true);
     const int rc = mosquitto_publish(mosq_, nullptr, topic.toUtf8().constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
     if (rc != MOSQ_ERR_SUCCESS)
@@ -179,6 +185,33 @@ bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qo
         syncWriteNotifier();
     }
     return true;
+}
+
+MqttClient::Batch::Batch(MqttClient *client)
+    : client_(client)
+{
+    if (client_)
+        client_->batching_ = true;
+}
+
+MqttClient::Batch::~Batch()
+{
+    if (!client_)
+        return;
+    client_->batching_ = false;
+    if (client_->corked_)
+        client_->cork(false);
+}
+
+void MqttClient::cork(bool on)
+{
+    // Only around a batch's publishes, so nothing waits in the socket after it (a corked
+    // socket would hold a lone message up to 200 ms).
+    corked_ = on;
+    const int fd = mosquitto_socket(mosq_);
+    const int value = on ? 1 : 0;
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 void MqttClient::failed(const QString &reason)

@@ -44,6 +44,20 @@ public:
     bool isConnected() const { return connected_; }
     // Hands a message to the connection; false when there is none.
     bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    // Messages published while one exists leave together when it ends: the socket gathers
+    // them into as few packets as it can (TCP_CORK), where each would be a packet of its own.
+    class Batch
+    {
+    public:
+        explicit Batch(MqttClient *client);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        MqttClient *client_;
+    };
+
     // A clean end: what was handed over is sent (at most timeoutMs), then DISCONNECT, so the
     // broker drops the will.
     void finish(int timeoutMs);
@@ -64,6 +78,7 @@ private:
     void housekeeping();
     void syncWriteNotifier();
     void failed(const QString &reason);
+    void cork(bool on);
 
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
@@ -78,4 +93,6 @@ private:
     bool connected_ = false;
     bool attemptFailed_ = false;
     bool finishing_ = false;
+    bool batching_ = false;
+    bool corked_ = false;
 };

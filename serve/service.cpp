@@ -46,6 +46,9 @@ Service::Service(const serveoptions::Options &options, QObject *parent)
 {
     scanTimer_.setInterval(1000);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
+    readTick_.setInterval(ReadTickMs);
+    readTick_.setTimerType(Qt::PreciseTimer);
+    connect(&readTick_, &QTimer::timeout, this, &Service::readLines);
 }
 
 Service::~Service()
@@ -117,12 +120,23 @@ bool Service::start(QString *error)
         scan();
         scanTimer_.start();
     }
+    readTick_.start();
     return true;
+}
+
+void Service::readLines()
+{
+    // The state messages of one tick go to the broker together.
+    const MqttClient::Batch batch(client_.get());
+    ModuleWatch::poll(modules_.values());
+    if (feed_)
+        feed_->publishDue();
 }
 
 void Service::finish()
 {
     scanTimer_.stop();
+    readTick_.stop();
     if (feed_)
         feed_->finish();
     log(serveText::tr(serveText::Ending), false);

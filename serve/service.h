@@ -19,6 +19,12 @@ class Service : public QObject
 {
     Q_OBJECT
 public:
+    // Every line is read at this tick: one wake-up for all modules, where a wake-up for
+    // each burst on each line would cost more than the telegrams' own work (a wake-up costs
+    // tens of microseconds, a telegram a few). A telegram waits at most this long after its
+    // last byte; the state messages of one tick leave in one TCP segment.
+    static constexpr int ReadTickMs = 16;
+
     explicit Service(const serveoptions::Options &options, QObject *parent = nullptr);
     ~Service() override;
 
@@ -31,6 +37,7 @@ private:
     void addModule(const QString &name, const QString &deviceName);
     void dropModule(const QString &name);
     void scan();
+    void readLines();
     void log(const QString &text, bool problem);
 
     serveoptions::Options options_;
@@ -40,6 +47,7 @@ private:
     QHash<QString, ModuleWatch *> modules_;   // by name
     QHash<QString, QString> found_;           // --all: name -> device name
     QTimer scanTimer_;
+    QTimer readTick_;
     QString brokerName_;
     QString lastBrokerProblem_;
 };

@@ -2,20 +2,62 @@
 
 #include "link/statustelegram.h"
 
-#include <QStringList>
+#include <charconv>
 
 namespace statejson {
 
 namespace {
 
-QString hundredths(quint16 value)
+// Written by hand into bytes: a state message goes out 31 times a second per module, and
+// QJsonObject would sort the keys and print 3.00 as 3.
+void appendNumber(QByteArray &out, int value)
 {
-    return QString::asprintf("%d.%02d", value / 100, value % 100);
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
 }
 
-QString boolean(bool on)
+// Hundredths with a decimal point and both decimals: 1234 -> 12.34.
+void appendHundredths(QByteArray &out, quint16 value)
 {
-    return on ? QStringLiteral("true") : QStringLiteral("false");
+    appendNumber(out, value / 100);
+    out += '.';
+    out += char('0' + value % 100 / 10);
+    out += char('0' + value % 10);
+}
+
+void appendBoolean(QByteArray &out, bool on)
+{
+    out += on ? "true" : "false";
+}
+
+void appendDigits(QByteArray &out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    out.append(digits, width);
+}
+
+void appendTime(QByteArray &out, const QDateTime &time)
+{
+    const QDateTime utc = time.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    appendDigits(out, d.year(), 4);
+    out += '-';
+    appendDigits(out, d.month(), 2);
+    out += '-';
+    appendDigits(out, d.day(), 2);
+    out += 'T';
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
+    out += '.';
+    appendDigits(out, t.msec(), 3);
+    out += 'Z';
 }
 
 } // namespace
@@ -37,34 +79,57 @@ bool lampPresent(int lamp, int channels)
 
 QString utcTime(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    QByteArray out;
+    appendTime(out, time);
+    return QString::fromLatin1(out);
 }
 
 QByteArray state(const monitorrecord::Record &r)
 {
-    QStringList channels;
+    QByteArray out;
+    out.reserve(400);
+    out += "{\"time\":\"";
+    appendTime(out, r.time);
+    out += "\",\"variant\":\"";
+    out += facts(r.variant).name;
+    out += "\",\"channels\":[";
     for (int ch = 0; ch < r.channels; ++ch) {
-        channels << QStringLiteral("{\"channel\":%1,\"current\":%2,\"max\":%3,\"rated\":%4,"
-                                   "\"overcurrent\":%5,\"tripped\":%6}")
-                        .arg(ch + 1)
-                        .arg(hundredths(r.current[ch]), hundredths(r.maxCurrent[ch]))
-                        .arg(r.rated[ch])
-                        .arg(boolean(r.lamps[2 * ch]), boolean(r.lamps[2 * ch + 1]));
+        out += ch == 0 ? "{\"channel\":" : ",{\"channel\":";
+        appendNumber(out, ch + 1);
+        out += ",\"current\":";
+        appendHundredths(out, r.current[ch]);
+        out += ",\"max\":";
+        appendHundredths(out, r.maxCurrent[ch]);
+        out += ",\"rated\":";
+        appendNumber(out, r.rated[ch]);
+        out += ",\"overcurrent\":";
+        appendBoolean(out, r.lamps[2 * ch]);
+        out += ",\"tripped\":";
+        appendBoolean(out, r.lamps[2 * ch + 1]);
+        out += '}';
     }
-    // Written by hand: QJsonObject sorts its keys and prints 3.00 as 3.
-    return QStringLiteral("{\"time\":\"%1\",\"variant\":\"%2\",\"channels\":[%3],\"uin\":%4,\"uin_min\":%5,"
-                          "\"power_good_low\":%6,\"device_fault\":%7}")
-        .arg(utcTime(r.time), variantName(r.variant), channels.join(QLatin1Char(',')),
-             hundredths(r.uin), hundredths(r.uinMin), boolean(r.lamps[status::PowerGood]),
-             boolean(r.lamps[status::HardwareFault]))
-        .toUtf8();
+    out += "],\"uin\":";
+    appendHundredths(out, r.uin);
+    out += ",\"uin_min\":";
+    appendHundredths(out, r.uinMin);
+    out += ",\"power_good_low\":";
+    appendBoolean(out, r.lamps[status::PowerGood]);
+    out += ",\"device_fault\":";
+    appendBoolean(out, r.lamps[status::HardwareFault]);
+    out += '}';
+    return out;
 }
 
 QByteArray event(const QDateTime &time, int lamp, bool on)
 {
-    return QStringLiteral("{\"time\":\"%1\",\"lamp\":\"%2\",\"on\":%3}")
-        .arg(utcTime(time), lampName(lamp), boolean(on))
-        .toUtf8();
+    QByteArray out = "{\"time\":\"";
+    appendTime(out, time);
+    out += "\",\"lamp\":\"";
+    out += lampName(lamp).toLatin1();
+    out += "\",\"on\":";
+    appendBoolean(out, on);
+    out += '}';
+    return out;
 }
 
 } // namespace statejson

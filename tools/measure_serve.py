@@ -5,7 +5,8 @@ from a telegram's last byte on the line to its state message at a subscriber (--
 every telegram published).
 
 Each module is a pseudo-terminal written here as the module simulator writes it: one 31-byte
-status telegram as one burst, 31 a second (the line's 9600 baud are full). Current 1 of each
+status telegram as one burst, 31 a second (the line's 9600 baud are full), the modules'
+telegrams spread evenly over the period as independent modules' clocks would put them. Current 1 of each
 telegram carries its sequence number, so the subscriber's message names the telegram it came
 from. Usage: tools/measure_serve.py [build dir] [seconds per N] [N ...]
 """
@@ -44,8 +45,14 @@ def telegram(seq):
 
 
 def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    # The scheduler's own count of time on a CPU, in nanoseconds (every thread of the process).
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            total += int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
 
 
 def rss_kib(pid):
@@ -85,6 +92,7 @@ def run(n, work):
     start = time.monotonic()
     period = 1.0 / RATE
     seq = 0
+    slot = 0
     cpu0 = None
     end = start + WARMUP + seconds
     next_at = start
@@ -97,17 +105,20 @@ def run(n, work):
         if now < next_at:
             time.sleep(next_at - now)
             continue
-        # Every module's telegram of this period, one burst each.
-        for i, master in enumerate(masters):
-            data = telegram(seq)
-            try:
-                os.write(master, data)
-            except OSError:
-                pass
-            if cpu0 is not None:   # only telegrams after the warm-up count
-                sent[(i, seq)] = time.time()
-        seq = (seq + 1) & 0xFFFF
-        next_at += period
+        # Modules send on clocks of their own: module i's telegram of each period comes
+        # i/N of a period after module 0's, one burst each.
+        i = slot % n
+        data = telegram(seq)
+        try:
+            os.write(masters[i], data)
+        except OSError:
+            pass
+        if cpu0 is not None:   # only telegrams after the warm-up count
+            sent[(i, seq)] = time.time()
+        slot += 1
+        if slot % n == 0:
+            seq = (seq + 1) & 0xFFFF
+        next_at += period / n
     cpu1, t1 = cpu_seconds(serve.pid), time.monotonic()
     rss = rss_kib(serve.pid)
     time.sleep(0.5)

@@ -29,6 +29,7 @@ private slots:
     void vanishedPortNeitherBlocksNorSpins();
     void eventsRunWhileAReadWaits();
     void closeDropsAReadInFlight();
+    void waitingBytesAreTakenAtOnce();
 };
 
 void tst_SerialLine::portNames_data()
@@ -233,6 +234,46 @@ void tst_SerialLine::closeDropsAReadInFlight()
     // Reopened, it reads again.
     QVERIFY(line.open(Com1));
     QTRY_VERIFY(!readOnce(line, 60, 3, 120).isEmpty());
+}
+
+void tst_SerialLine::waitingBytesAreTakenAtOnce()
+{
+    // The service's look at its lines: what came, in order (also the byte Qt took before
+    // it was told to stop listening), nothing from a silent line or one left out, and a
+    // device that vanished given up.
+    SimulatorProcess sim;
+    QVERIFY(sim.start({"--rate", "0"}));
+    SerialLine line;
+    SerialLine closed;
+    QVERIFY(line.open(Com1));
+    QSignalSpy got(&line, &SerialLine::readFinished);
+    QSignalSpy gotClosed(&closed, &SerialLine::readFinished);
+    QSignalSpy lost(&line, &SerialLine::lost);
+    SerialLine::readWaiting({&line, &closed});
+    QVERIFY(got.isEmpty());
+    const QByteArray sent = QByteArray::fromHex("E41700") + QByteArray(77, '\x5A');
+    QVERIFY(sim.commandOk("raw " + sent.toHex(' ')));
+    QTest::qWait(50);   // the event loop runs: Qt may take the first byte meanwhile
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (bytes.size() < sent.size() && clock.elapsed() < 5000) {
+        SerialLine::readWaiting({&line, &closed});
+        while (!got.isEmpty())
+            bytes += got.takeFirst().first().toByteArray();
+        QTest::qWait(10);
+    }
+    QCOMPARE(bytes, sent);
+    QVERIFY(gotClosed.isEmpty());
+    QVERIFY(sim.commandOk("vanish"));
+    clock.start();
+    while (line.isUsable() && clock.elapsed() < 5000) {
+        SerialLine::readWaiting({&line});
+        QTest::qWait(10);
+    }
+    QVERIFY(!line.isUsable());
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(got.isEmpty());
 }
 
 QTEST_MAIN(tst_SerialLine)

@@ -169,6 +169,10 @@ void tst_StatusTelegram::rejected()
         for (const QString &v : d.values)
             QVERIFY(v.isEmpty());
     }
+    // The readers of numbers take the same decision.
+    const Decoded c = status::classify(frame);
+    QCOMPARE(int(c.outcome), outcome);
+    QCOMPARE(int(c.variant), int(d.variant));
 }
 
 void tst_StatusTelegram::lamps_data()
@@ -202,6 +206,12 @@ void tst_StatusTelegram::lamps()
     for (bool on : d.lamps)
         got += on ? '1' : '0';
     QCOMPARE(got, expected);
+    // Without the texts, the same lamps.
+    const Decoded c = status::classify(withCheckByte(t));
+    QCOMPARE(c.outcome, Decoded::Valid);
+    QCOMPARE(c.lamps, d.lamps);
+    for (const QString &v : c.values)
+        QVERIFY(v.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_StatusTelegram)

@@ -196,6 +196,16 @@ void TstServeUnits::stateMessage()
                         "{\"channel\":2,\"current\":0.05,\"max\":10.00,\"rated\":0,\"overcurrent\":false,\"tripped\":true}],"
                         "\"uin\":24.10,\"uin_min\":23.85,\"power_good_low\":false,\"device_fault\":true}"));
     QVERIFY(!QJsonDocument::fromJson(statejson::state(r)).isNull());
+    // The ends of the 16-bit range; an empty, four-channel module.
+    r = monitorrecord::Record{};
+    r.time = QDateTime(QDate(2027, 1, 2), QTime(23, 59, 59, 999), Qt::UTC);
+    r.uin = 65535;
+    r.rated = {15, 15, 15, 15};
+    const QByteArray all = statejson::state(r);
+    QVERIFY2(all.contains("\"time\":\"2027-01-02T23:59:59.999Z\",\"variant\":\"FourChannel10A\""), all);
+    QVERIFY2(all.contains("{\"channel\":4,\"current\":0.00,\"max\":0.00,\"rated\":15,"), all);
+    QVERIFY2(all.contains("\"uin\":655.35,\"uin_min\":0.00,"), all);
+    QCOMPARE(QJsonDocument::fromJson(all)["channels"].toArray().size(), 4);
 }
 
 void TstServeUnits::eventMessage()
