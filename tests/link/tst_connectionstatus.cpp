@@ -26,6 +26,7 @@ private slots:
     void lostStaysUntilBackOrAnotherPort();
     void failedOpenIsDiagnosed();
     void nameLeadingElsewhereSaysSo();
+    void rateCountsTheLastTwoSeconds();
 };
 
 void tst_ConnectionStatus::counters_data()
@@ -68,6 +69,11 @@ void tst_ConnectionStatus::counters()
     QCOMPARE(c.rejected, rejected);
     QCOMPARE(c.outside, outside);
     QCOMPARE(c.lastTelegram.isValid(), accepted > 0);
+    if (accepted > 0) {
+        // Local time, as the connection window shows it, of a telegram just taken in.
+        QCOMPARE(c.lastTelegram.timeSpec(), Qt::LocalTime);
+        QVERIFY(qAbs(c.lastTelegram.msecsTo(QDateTime::currentDateTime())) < 60000);
+    }
     QCOMPARE(status.kind(false), accepted > 0 ? Kind::Receiving : Kind::OpenNoData);
     QVERIFY(status.stateLine(false).startsWith(accepted > 0 ? QStringLiteral("Empfängt") : QStringLiteral("Offen, keine Daten")));
 }
@@ -146,6 +152,21 @@ void tst_ConnectionStatus::nameLeadingElsewhereSaysSo()
     QVERIFY(QFile::link(QStringLiteral("/dev/ttyNoSuchAdapter"), link));
     QVERIFY(!line.open(com20));   // the link is back, its device not yet
     QCOMPARE(status.stateLine(false), QStringLiteral("Verbindung verloren: %1 ist verschwunden").arg(link));
+}
+
+void tst_ConnectionStatus::rateCountsTheLastTwoSeconds()
+{
+    // Telegrams older than two seconds leave the rate (and the memory), whether or not
+    // anybody asked for the rate meanwhile: a service reads a line for months.
+    FakeLine line;
+    ConnectionStatus status(line);
+    emit line.opened(QStringLiteral("\\\\.\\COM1"), true);
+    for (int i = 0; i < 10; ++i)
+        emit line.readFinished(Example);
+    QTest::qWait(2100);   // the window is two seconds of time itself
+    for (int i = 0; i < 4; ++i)
+        emit line.readFinished(Example);
+    QCOMPARE(status.telegramsPerSecond(), 2.0);
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionStatus)
