@@ -68,6 +68,7 @@ def percentile(values, p):
 
 
 def run(n, work):
+    work = tempfile.mkdtemp(prefix=f"n{n}-", dir=work)   # an N may be measured twice
     port = free_port()
     conf = os.path.join(work, f"mosquitto-{n}.conf")
     open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n")
@@ -109,12 +110,15 @@ def run(n, work):
         # i/N of a period after module 0's, one burst each.
         i = slot % n
         data = telegram(seq)
+        # Taken before the write: a process put aside right after it would otherwise date
+        # the telegram after its state message.
+        written = time.time()
         try:
             os.write(masters[i], data)
         except OSError:
             pass
         if cpu0 is not None:   # only telegrams after the warm-up count
-            sent[(i, seq)] = time.time()
+            sent[(i, seq)] = written
         slot += 1
         if slot % n == 0:
             seq = (seq + 1) & 0xFFFF
@@ -138,11 +142,11 @@ def run(n, work):
             continue
         key = (int(m.group(2)), int(m.group(3)) * 100 + int(m.group(4)))
         if key in sent:
-            latency = float(m.group(1)) - sent[key]
-            if latency >= 0:
-                latencies.append(latency * 1000)
+            latencies.append((float(m.group(1)) - sent.pop(key)) * 1000)
+    for (module, seq) in sorted(sent)[:5]:
+        print(f"  no state message for module {module}'s telegram {seq}", file=sys.stderr)
     cpu = (cpu1 - cpu0) / (t1 - t0) * 100
-    return cpu, rss, latencies, len(sent)
+    return cpu, rss, latencies, len(latencies) + len(sent)
 
 
 def main():
