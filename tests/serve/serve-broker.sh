@@ -144,6 +144,20 @@ wait_for "K2 offline" is plant/c1/K2/availability offline
 sim 2 appear
 wait_for "K2 online again" is plant/c1/K2/availability online
 
+# A line that stays but falls silent: offline after 2 s, blanked by the watchdog (efuse_up 0);
+# back with its telegrams.
+metric() {   # LINE
+    $python -c "import urllib.request, sys; sys.stdout.write(urllib.request.urlopen('http://127.0.0.1:$metrics/metrics').read().decode())" \
+        | grep -q "^$1\$"
+}
+sim 2 "rate 0"
+wait_for "K2 offline while silent" is plant/c1/K2/availability offline
+wait_for "K2 not up while silent" metric 'efuse_up{module="K2"} 0'
+is plant/c1/K1/availability online || fail "K1 went offline with K2"
+sim 2 "rate 10"
+wait_for "K2 online with telegrams again" is plant/c1/K2/availability online
+wait_for "K2 up again" metric 'efuse_up{module="K2"} 1'
+
 # A module swapped for a four-channel one: the state and the discovery follow it.
 sim 2 "variant 17"
 wait_for "K2's state with four channels" sh -c "mosquitto_sub -h 127.0.0.1 -p $port -t plant/c1/K2/state -C 1 -W 5 | grep -q '\"variant\":\"FourChannel10A\".*\"channel\":4'"
