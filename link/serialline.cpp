@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 
+#ifdef Q_OS_LINUX
+#include <sys/epoll.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -104,6 +107,10 @@ bool SerialLine::openPort(const QString &deviceName)
         port_.clear(QSerialPort::Input);
     port_.setReadBufferSize(1);   // no read yet
     qtListens_ = opened;
+    // Told apart across the whole process: a group's list outlives lines and descriptors.
+    static quint64 openings = 0;
+    if (opened)
+        opening_ = ++openings;
     return opened;
 }
 
@@ -207,47 +214,101 @@ QByteArray SerialLine::takeQtBytes()
     return bytes;
 }
 
-void SerialLine::readWaiting(const std::vector<SerialLine *> &lines)
+std::vector<SerialLine *> SerialLineGroup::lookable(const std::vector<SerialLine *> &lines)
 {
     std::vector<SerialLine *> looked;
-    std::vector<QByteArray> bytes;
     for (SerialLine *line : lines) {
-        if (line->reading_ || !line->isUsable())
-            continue;
-        looked.push_back(line);
-        bytes.push_back(line->takeQtBytes());
+        if (!line->reading_ && line->isUsable())
+            looked.push_back(line);
     }
+    return looked;
+}
+
+#ifdef Q_OS_LINUX
+
+SerialLineGroup::SerialLineGroup()
+    : epoll_(::epoll_create1(EPOLL_CLOEXEC))
+{
+}
+
+SerialLineGroup::~SerialLineGroup()
+{
+    if (epoll_ >= 0)
+        ::close(epoll_);
+}
+
+void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
+{
+    const std::vector<SerialLine *> looked = lookable(lines);
+    std::vector<QByteArray> bytes;
     std::vector<bool> gone(looked.size(), false);
-#ifdef Q_OS_UNIX
-    // The rest waits in the drivers: one poll for all lines. Qt sets a line to return at
-    // once when it is empty (VMIN 0), so poll also tells an empty line from a hung-up one.
-    // A burst is bounded, so a peer that never stops writing cannot keep the caller here.
-    std::vector<pollfd> looks;
-    for (SerialLine *line : looked)
-        looks.push_back({int(line->port_.handle()), POLLIN, 0});
-    if (!looks.empty() && ::poll(looks.data(), nfds_t(looks.size()), 0) > 0) {
-        char chunk[256];
-        for (size_t i = 0; i < looks.size(); ++i) {
-            while ((looks[i].revents & POLLIN) && bytes[i].size() < 4096) {
-                const ssize_t n = ::read(looks[i].fd, chunk, sizeof chunk);
-                if (n > 0) {
-                    bytes[i].append(chunk, int(n));
-                    if (size_t(n) < sizeof chunk)
-                        break;   // all there was; later bytes wait for the next look
-                    continue;
-                }
-                if (n < 0 && errno == EINTR)
-                    continue;
-                gone[i] = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
-                break;
-            }
-            gone[i] = gone[i] || (looks[i].revents & (POLLHUP | POLLERR | POLLNVAL));
+    std::vector<quint64> joined;
+    for (SerialLine *line : looked) {
+        bytes.push_back(line->takeQtBytes());
+        // Each opening joins once; a closed descriptor leaves the kernel's list by itself.
+        if (std::find(joined_.begin(), joined_.end(), line->opening_) == joined_.end()) {
+            epoll_event e{};
+            e.events = EPOLLIN;
+            e.data.u64 = line->opening_;
+            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, int(line->port_.handle()), &e);
         }
+        joined.push_back(line->opening_);
     }
+    joined_ = std::move(joined);
+    // Only lines with bytes waiting (or hung up) come back. Qt sets a line to return at
+    // once when it is empty (VMIN 0), so the kernel's word also tells an empty line from a
+    // hung-up one. A burst is bounded, so a peer that never stops writing cannot keep the
+    // caller here.
+    epoll_event ready[64];
+    const int count = looked.empty() ? 0 : ::epoll_wait(epoll_, ready, 64, 0);
+    char chunk[256];
+    for (int r = 0; r < count; ++r) {
+        const auto at = std::find(joined_.begin(), joined_.end(), ready[r].data.u64);
+        if (at == joined_.end())
+            continue;
+        const size_t i = size_t(at - joined_.begin());
+        const int fd = int(looked[i]->port_.handle());
+        while ((ready[r].events & EPOLLIN) && bytes[i].size() < 4096) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                bytes[i].append(chunk, int(n));
+                if (size_t(n) < sizeof chunk)
+                    break;   // all there was; later bytes wait for the next look
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            gone[i] = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+            break;
+        }
+        gone[i] = gone[i] || (ready[r].events & (EPOLLHUP | EPOLLERR));
+    }
+    deliver(looked, bytes, gone);
+}
+
 #else
-    for (size_t i = 0; i < looked.size(); ++i)
-        bytes[i] += looked[i]->port_.readAll();
+
+SerialLineGroup::SerialLineGroup() = default;
+SerialLineGroup::~SerialLineGroup() = default;
+
+void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
+{
+    // Elsewhere Qt reads the lines as bytes come, and the look takes what it holds.
+    const std::vector<SerialLine *> looked = lookable(lines);
+    std::vector<QByteArray> bytes;
+    for (SerialLine *line : looked) {
+        if (line->port_.readBufferSize() != 0)
+            line->port_.setReadBufferSize(0);
+        bytes.push_back(line->port_.readAll());
+    }
+    deliver(looked, bytes, std::vector<bool>(looked.size(), false));
+}
+
 #endif
+
+void SerialLineGroup::deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
+                              const std::vector<bool> &gone)
+{
     for (size_t i = 0; i < looked.size(); ++i) {
         if (!bytes[i].isEmpty())
             emit looked[i]->readFinished(bytes[i]);

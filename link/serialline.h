@@ -38,12 +38,6 @@ public:
     virtual void write(const QByteArray &bytes, int timeoutMs);
     // Starts a read; one read at a time (a new one drops the one in flight).
     virtual void startRead(int maxBytes, int gapMs, int totalMs);
-    // Takes at once what has come on each of the lines (one look at all of them), by
-    // readFinished() from inside this call for each line that brought anything; a device
-    // found gone is given up as a read would give it up. A line read only this way does not
-    // wake the event loop, so one timer serves many lines instead of a wake-up for every
-    // burst on each. Lines not open, failed or with a read in flight are left out.
-    static void readWaiting(const std::vector<SerialLine *> &lines);
     virtual bool isUsable() const;
     // A read is in flight and bytes have come for it (received, or waiting in Qt's buffer
     // or the driver): closing now would drop them.
@@ -79,7 +73,10 @@ private:
 
     bool reading_ = false;
     int maxBytes_ = 0;
-    bool qtListens_ = false;   // Qt's notifier may be on (readWaiting() switches it off)
+    bool qtListens_ = false;   // Qt's notifier may be on (a group's look switches it off)
+    quint64 opening_ = 0;      // which successful open of the process this line's is
+
+    friend class SerialLineGroup;
     QByteArray received_;
     QTimer gapTimer_;
     QTimer totalTimer_;
@@ -87,4 +84,30 @@ private:
     bool writing_ = false;
     qint64 unwritten_ = 0;
     QTimer writeTimer_;
+};
+
+// Lines looked at together, for a service that reads many lines on one timer instead of a
+// wake-up for every burst on each. A look takes at once what has come on each line, by
+// readFinished() from inside readWaiting() for each line that brought anything; a device
+// found gone is given up as a read would give it up. Between looks the lines do not wake
+// the event loop; on Linux the kernel keeps the list of lines with bytes waiting, so a look
+// at many quiet lines costs about as much as at one. Lines not open, failed or with a read
+// in flight are left out.
+class SerialLineGroup
+{
+public:
+    SerialLineGroup();
+    ~SerialLineGroup();
+    SerialLineGroup(const SerialLineGroup &) = delete;
+    SerialLineGroup &operator=(const SerialLineGroup &) = delete;
+
+    void readWaiting(const std::vector<SerialLine *> &lines);
+
+private:
+    static std::vector<SerialLine *> lookable(const std::vector<SerialLine *> &lines);
+    static void deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
+                        const std::vector<bool> &gone);
+
+    int epoll_ = -1;
+    std::vector<quint64> joined_;   // the openings of the lines of the last look, in order
 };

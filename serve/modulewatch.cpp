@@ -58,14 +58,14 @@ void ModuleWatch::open()
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
 }
 
-void ModuleWatch::poll(const QList<ModuleWatch *> &modules)
+void ModuleWatch::poll(SerialLineGroup &group, const QList<ModuleWatch *> &modules)
 {
     std::vector<SerialLine *> lines;
     for (ModuleWatch *m : modules) {
         if (!m->lookTimer_.isActive())   // else there is no device to read
             lines.push_back(&m->line_);
     }
-    SerialLine::readWaiting(lines);
+    group.readWaiting(lines);
     for (ModuleWatch *m : modules) {
         m->keepTime();
         if (m->lookTimer_.isActive() || m->line_.isUsable())

@@ -32,7 +32,7 @@ public:
     // Takes in what the modules' lines brought since the last call, with one look at all
     // of them, and keeps their time (watchdog, silence): the service's read tick, so that
     // no module wakes the process by a timer of its own while telegrams come.
-    static void poll(const QList<ModuleWatch *> &modules);
+    static void poll(SerialLineGroup &lines, const QList<ModuleWatch *> &modules);
 
     QString name() const { return name_; }
 

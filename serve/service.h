@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/serialline.h"
 #include "serve/serveoptions.h"
 
 #include <QHash>
@@ -48,6 +49,7 @@ private:
     QHash<QString, QString> found_;           // --all: name -> device name
     QTimer scanTimer_;
     QTimer readTick_;
+    SerialLineGroup lines_;   // every module's line, looked at on the read tick
     QString brokerName_;
     QString lastBrokerProblem_;
 };

@@ -143,8 +143,9 @@ def run(n, work):
         key = (int(m.group(2)), int(m.group(3)) * 100 + int(m.group(4)))
         if key in sent:
             latencies.append((float(m.group(1)) - sent.pop(key)) * 1000)
-    for (module, seq) in sorted(sent)[:5]:
-        print(f"  no state message for module {module}'s telegram {seq}", file=sys.stderr)
+    if INTERVAL == "0":   # else most telegrams are held back by the interval, as they should be
+        for (module, seq) in sorted(sent)[:5]:
+            print(f"  no state message for module {module}'s telegram {seq}", file=sys.stderr)
     cpu = (cpu1 - cpu0) / (t1 - t0) * 100
     return cpu, rss, latencies, len(latencies) + len(sent)
 

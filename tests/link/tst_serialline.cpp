@@ -236,39 +236,55 @@ void tst_SerialLine::closeDropsAReadInFlight()
     QTRY_VERIFY(!readOnce(line, 60, 3, 120).isEmpty());
 }
 
+// What the group's looks deliver to `got` until `count` bytes came (bounded).
+static QByteArray lookUntil(SerialLineGroup &group, QSignalSpy &got, int count, const std::vector<SerialLine *> &lines)
+{
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (bytes.size() < count && clock.elapsed() < 5000) {
+        group.readWaiting(lines);
+        while (!got.isEmpty())
+            bytes += got.takeFirst().first().toByteArray();
+        QTest::qWait(10);
+    }
+    return bytes;
+}
+
 void tst_SerialLine::waitingBytesAreTakenAtOnce()
 {
     // The service's look at its lines: what came, in order (also the byte Qt took before
-    // it was told to stop listening), nothing from a silent line or one left out, and a
-    // device that vanished given up.
+    // it was told to stop listening), nothing from a silent line or one left out, a line
+    // opened again seen again, and a device that vanished given up.
     SimulatorProcess sim;
     QVERIFY(sim.start({"--rate", "0"}));
+    SerialLineGroup group;
     SerialLine line;
     SerialLine closed;
     QVERIFY(line.open(Com1));
     QSignalSpy got(&line, &SerialLine::readFinished);
     QSignalSpy gotClosed(&closed, &SerialLine::readFinished);
     QSignalSpy lost(&line, &SerialLine::lost);
-    SerialLine::readWaiting({&line, &closed});
+    group.readWaiting({&line, &closed});
     QVERIFY(got.isEmpty());
     const QByteArray sent = QByteArray::fromHex("E41700") + QByteArray(77, '\x5A');
     QVERIFY(sim.commandOk("raw " + sent.toHex(' ')));
     QTest::qWait(50);   // the event loop runs: Qt may take the first byte meanwhile
-    QByteArray bytes;
+    QCOMPARE(lookUntil(group, got, sent.size(), {&line, &closed}), sent);
+    QVERIFY(gotClosed.isEmpty());
+
+    // Closed and opened again (most likely on the same descriptor number).
+    line.close();
+    QVERIFY(line.open(Com1));
+    const QByteArray again = QByteArray::fromHex("E415");
+    QVERIFY(sim.commandOk("raw " + again.toHex(' ')));
+    QCOMPARE(lookUntil(group, got, again.size(), {&line}), again);
+
+    QVERIFY(sim.commandOk("vanish"));
     QElapsedTimer clock;
     clock.start();
-    while (bytes.size() < sent.size() && clock.elapsed() < 5000) {
-        SerialLine::readWaiting({&line, &closed});
-        while (!got.isEmpty())
-            bytes += got.takeFirst().first().toByteArray();
-        QTest::qWait(10);
-    }
-    QCOMPARE(bytes, sent);
-    QVERIFY(gotClosed.isEmpty());
-    QVERIFY(sim.commandOk("vanish"));
-    clock.start();
     while (line.isUsable() && clock.elapsed() < 5000) {
-        SerialLine::readWaiting({&line});
+        group.readWaiting({&line});
         QTest::qWait(10);
     }
     QVERIFY(!line.isUsable());
