@@ -12,7 +12,7 @@ TEST_APT_PACKAGES := $(PACKAGE_APT_PACKAGES) xvfb xauth xdotool imagemagick \
                 clang libclang-rt-14-dev libbenchmark-dev \
                 lintian desktop-file-utils appstream \
                 libx11-dev at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 orca \
-                mosquitto mosquitto-clients bash-completion python3 prometheus systemd
+                mosquitto mosquitto-clients openssl bash-completion python3 prometheus systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 TOOL := $(BUILD)/app/electronic-fuse
 SIM  := $(BUILD)/tools/fuse-simulator

@@ -147,7 +147,7 @@ void MqttClient::onReadable()
         failed(errorText(rc));
         return;
     }
-    syncWriteNotifier();
+    afterStep();
 }
 
 void MqttClient::onWritable()
@@ -155,6 +155,17 @@ void MqttClient::onWritable()
     const int rc = mosquitto_loop_write(mosq_, 1);
     if (rc != MOSQ_ERR_SUCCESS) {
         failed(errorText(rc));
+        return;
+    }
+    afterStep();
+}
+
+void MqttClient::afterStep()
+{
+    // A refused login closes the socket inside the read, and its failure is told from the
+    // event loop: the notifiers go now, before the loop watches a closed descriptor.
+    if (mosquitto_socket(mosq_) < 0) {
+        unwatchSocket();
         return;
     }
     syncWriteNotifier();

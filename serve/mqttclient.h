@@ -75,6 +75,7 @@ private:
     void unwatchSocket();
     void onReadable();
     void onWritable();
+    void afterStep();
     void housekeeping();
     void syncWriteNotifier();
     void failed(const QString &reason);

@@ -213,4 +213,6 @@ for c in COM11 COM12 COM13; do wait_for "$c found by --all" is "plant/all/$c/ava
 sim 3 vanish
 wait_for "COM13 dropped" is plant/all/COM13/availability offline
 wait_for "--all to say COM13 went" grep -q 'COM13: gone' "$work/serve3.err"
+# Nothing but its own words, also around the broker's outage (no warning of Qt's).
+grep -h -v '^efusectl: ' "$work"/serve*.err && fail "serve said more than its own lines"
 echo "PASS: three modules through mosquitto on 127.0.0.1:$port"
