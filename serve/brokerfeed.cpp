@@ -18,6 +18,7 @@ void BrokerFeed::add(ModuleWatch *module)
     Feed *f = feed.get();
     f->module = module;
     f->base = options_.topic + QLatin1Char('/') + module->name();
+    f->stateTopic = (f->base + QStringLiteral("/state")).toUtf8();
     connect(module, &ModuleWatch::telegram, this, [this, f](const monitorrecord::Record &r) { onTelegram(*f, r); });
     connect(module, &ModuleWatch::onlineChanged, this, [this, f] { publishAvailability(*f); });
     feeds_.push_back(std::move(feed));
@@ -93,7 +94,7 @@ void BrokerFeed::publishDue()
 
 void BrokerFeed::publishState(Feed &f, const monitorrecord::Record &r)
 {
-    if (client_.publish(f.base + QStringLiteral("/state"), statejson::state(r), 0, true))
+    if (client_.publish(f.stateTopic, statejson::state(r), 0, true))
         f.sinceState.start();
 }
 

@@ -47,6 +47,7 @@ private:
     {
         ModuleWatch *module = nullptr;
         QString base;   // PREFIX/NAME
+        QByteArray stateTopic;
         std::optional<monitorrecord::Record> previous;
         std::optional<monitorrecord::Record> pending;   // waits for the interval's end
         QElapsedTimer sinceState;

@@ -182,11 +182,16 @@ void MqttClient::housekeeping()
 
 bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
+    return publish(topic.toUtf8(), payload, qos, retain);
+}
+
+bool MqttClient::publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retain)
+{
     if (!connected_)
         return false;
     if (batching_ && !corked_)
         cork(true);
-    const int rc = mosquitto_publish(mosq_, nullptr, topic.toUtf8().constData(), int(payload.size()),
+    const int rc = mosquitto_publish(mosq_, nullptr, topic.constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;

@@ -44,6 +44,8 @@ public:
     bool isConnected() const { return connected_; }
     // Hands a message to the connection; false when there is none.
     bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    // The same with the topic already in UTF-8 (a state topic is published 31 times a second).
+    bool publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retain);
     // Messages published while one exists leave together when it ends: the socket gathers
     // them into as few packets as it can (TCP_CORK), where each would be a packet of its own.
     class Batch

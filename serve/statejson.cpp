@@ -3,14 +3,16 @@
 #include "link/statustelegram.h"
 
 #include <charconv>
+#include <string>
 
 namespace statejson {
 
 namespace {
 
-// Written by hand into bytes: a state message goes out 31 times a second per module, and
-// QJsonObject would sort the keys and print 3.00 as 3.
-void appendNumber(QByteArray &out, int value)
+// Written by hand into a std::string (whose appends are inline, QByteArray's are not): a state
+// message goes out 31 times a second per module, and QJsonObject would sort the keys and
+// print 3.00 as 3.
+void appendNumber(std::string &out, int value)
 {
     char digits[12];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -18,7 +20,7 @@ void appendNumber(QByteArray &out, int value)
 }
 
 // Hundredths with a decimal point and both decimals: 1234 -> 12.34.
-void appendHundredths(QByteArray &out, quint16 value)
+void appendHundredths(std::string &out, quint16 value)
 {
     appendNumber(out, value / 100);
     out += '.';
@@ -26,12 +28,12 @@ void appendHundredths(QByteArray &out, quint16 value)
     out += char('0' + value % 10);
 }
 
-void appendBoolean(QByteArray &out, bool on)
+void appendBoolean(std::string &out, bool on)
 {
     out += on ? "true" : "false";
 }
 
-void appendDigits(QByteArray &out, int value, int width)
+void appendDigits(std::string &out, int value, int width)
 {
     char digits[8];
     for (int i = width - 1; i >= 0; --i, value /= 10)
@@ -39,7 +41,7 @@ void appendDigits(QByteArray &out, int value, int width)
     out.append(digits, width);
 }
 
-void appendTime(QByteArray &out, const QDateTime &time)
+void appendTime(std::string &out, const QDateTime &time)
 {
     const QDateTime utc = time.toUTC();
     const QDate d = utc.date();
@@ -79,15 +81,15 @@ bool lampPresent(int lamp, int channels)
 
 QString utcTime(const QDateTime &time)
 {
-    QByteArray out;
+    std::string out;
     appendTime(out, time);
-    return QString::fromLatin1(out);
+    return QString::fromStdString(out);
 }
 
 QByteArray state(const monitorrecord::Record &r)
 {
-    QByteArray out;
-    out.reserve(400);
+    std::string out;
+    out.reserve(512);
     out += "{\"time\":\"";
     appendTime(out, r.time);
     out += "\",\"variant\":\"";
@@ -117,19 +119,19 @@ QByteArray state(const monitorrecord::Record &r)
     out += ",\"device_fault\":";
     appendBoolean(out, r.lamps[status::HardwareFault]);
     out += '}';
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 QByteArray event(const QDateTime &time, int lamp, bool on)
 {
-    QByteArray out = "{\"time\":\"";
+    std::string out = "{\"time\":\"";
     appendTime(out, time);
     out += "\",\"lamp\":\"";
-    out += lampName(lamp).toLatin1();
+    out += lampName(lamp).toStdString();
     out += "\",\"on\":";
     appendBoolean(out, on);
     out += '}';
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 } // namespace statejson
