@@ -9,35 +9,12 @@
 set -eu
 efusectl=$1
 simulator=$2
-python=/usr/bin/python3
-# Only a guard against a hang: every wait ends as soon as its condition holds.
-patience=60
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
+. "$(dirname "$0")/broker-test-lib.sh"
+show_logs() {
+    echo "--- serve's log:"; cat "$work"/serve*.err
+    echo "--- the broker's log:"; grep -E "/event|events-subscriber|New client|Saving|Restored|Opening|mosquitto version|disconnect" "$work/broker.log" | tail -n 40
+    echo "--- events received:"; cat "$work/events"
 }
-trap cleanup EXIT INT TERM
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- serve's log:" >&2; cat "$work"/serve*.err >&2 2>/dev/null || true
-    echo "--- the broker's log:" >&2; grep -E "/event|events-subscriber|New client|Saving|Restored|Opening|mosquitto version|disconnect" "$work/broker.log" | tail -n 40 >&2 2>/dev/null || true
-    echo "--- events received:" >&2; cat "$work/events" >&2 2>/dev/null || true
-    exit 1
-}
-# wait_for DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    local what=$1; shift
-    local end=$((SECONDS + patience))
-    until "$@"; do
-        [ $SECONDS -lt $end ] || fail "waited ${patience} s for: $what"
-        sleep 0.1
-    done
-}
-free_port() { $python -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 export XDG_DATA_HOME=$work/data LANG=C LC_ALL=C
 port=$(free_port)

@@ -8,33 +8,11 @@
 set -eu
 efusectl=$1
 simulator=$2
-python=/usr/bin/python3
-# Only a guard against a hang: every wait ends as soon as its condition holds.
-patience=60
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
+. "$(dirname "$0")/broker-test-lib.sh"
+show_logs() {
+    echo "--- serve's logs:"; tail -n 20 "$work"/serve*.err
+    echo "--- the broker's log:"; tail -n 40 "$work/broker.log"
 }
-trap cleanup EXIT INT TERM
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- serve's logs:" >&2; tail -n 20 "$work"/serve*.err >&2 2>/dev/null || true
-    echo "--- the broker's log:" >&2; tail -n 40 "$work/broker.log" >&2 2>/dev/null || true
-    exit 1
-}
-wait_for() {   # DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-    local what=$1; shift
-    local end=$((SECONDS + patience))
-    until "$@"; do
-        [ $SECONDS -lt $end ] || fail "waited ${patience} s for: $what"
-        sleep 0.1
-    done
-}
-free_port() { $python -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 export XDG_DATA_HOME=$work/data LANG=C LC_ALL=C
 plain=$(free_port)
@@ -88,7 +66,7 @@ stop() { kill "$last"; wait "$last" 2>/dev/null || true; }
 printf 'wrong-secret\n' > "$work/wrong"
 serve serve-wrong.err wrong --mqtt "mqtt://cabinet@127.0.0.1:$plain" --password-file "$work/wrong"
 wait_for "two refused attempts" sh -c "[ \$(grep -c 'disconnected, not authorised' '$work/broker.log') -ge 2 ]"
-wait_for "the module read meanwhile" grep -q "K1: Receiving" "$work/serve-wrong.err"
+wait_for "the module read meanwhile" grep -qs "K1: Receiving" "$work/serve-wrong.err"
 [ "$(grep -ci 'not authori' "$work/serve-wrong.err")" = 1 ] || fail "the refusal not said exactly once: $(cat "$work/serve-wrong.err")"
 retained wrong/K1/state > /dev/null && fail "published with a wrong password"
 stop
@@ -107,8 +85,8 @@ stop
 
 # TLS with a CA that did not sign the broker's certificate: refused with a reason, not published.
 serve serve-ca.err badca --mqtt "mqtts://cabinet@localhost:$tls" --cafile "$work/other.pem" --password-file "$work/right"
-wait_for "the refusal of the certificate" grep -qi "broker" "$work/serve-ca.err"
-wait_for "the module read meanwhile" grep -q "K1: Receiving" "$work/serve-ca.err"
+wait_for "the refusal of the certificate" grep -qsi "broker" "$work/serve-ca.err"
+wait_for "the module read meanwhile" grep -qs "K1: Receiving" "$work/serve-ca.err"
 retained badca/K1/state > /dev/null && fail "published to a broker whose certificate the CA did not sign"
 grep -i "broker" "$work/serve-ca.err" | grep -qv "connected" || fail "no reason: $(cat "$work/serve-ca.err")"
 stop
