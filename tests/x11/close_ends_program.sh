@@ -11,13 +11,19 @@ toolpid=""
 trap '[ -z "$toolpid" ] || kill $toolpid 2>/dev/null || true; rm -rf "$data"' EXIT
 export XDG_DATA_HOME="$data" QT_QPA_PLATFORM=xcb
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ ! -s "$data/tool.out" ] || { echo "--- the tool said:"; cat "$data/tool.out"; }
+  exit 1
+}
 
-# window <title>: the id of the first visible window of that title, waited for up to 20 s.
+# window <title>: the id of the first visible window of that title, waited for up to 60 s
+# (only a guard: on a machine busy with other tests the main window once did not appear within
+# 20 s).
 # xdotool's own --sync gives up with BadWindow when another window vanishes during its
 # search (a menu closing), so the search is simply made again.
 window() {
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
     [ -z "$w" ] || { echo "$w"; return 0; }
     sleep 0.2
