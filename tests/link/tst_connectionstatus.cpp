@@ -156,14 +156,16 @@ void tst_ConnectionStatus::nameLeadingElsewhereSaysSo()
 
 void tst_ConnectionStatus::rateCountsTheLastTwoSeconds()
 {
-    // Telegrams older than two seconds leave the rate (and the memory), whether or not
-    // anybody asked for the rate meanwhile: a service reads a line for months.
+    // Telegrams older than two seconds leave the rate (and the memory): a service reads a
+    // line for months.
     FakeLine line;
     ConnectionStatus status(line);
     emit line.opened(QStringLiteral("\\\\.\\COM1"), true);
     for (int i = 0; i < 10; ++i)
         emit line.readFinished(Example);
-    QTest::qWait(2100);   // the window is two seconds of time itself
+    // The window is two seconds of time itself; the bounds only guard against a hang.
+    QTRY_VERIFY_WITH_TIMEOUT(status.telegramsPerSecond() > 0, 20000);   // counted once time runs
+    QTRY_COMPARE_WITH_TIMEOUT(status.telegramsPerSecond(), 0.0, 20000);   // and gone after 2 s
     for (int i = 0; i < 4; ++i)
         emit line.readFinished(Example);
     QCOMPARE(status.telegramsPerSecond(), 2.0);

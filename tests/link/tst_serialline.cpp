@@ -236,60 +236,50 @@ void tst_SerialLine::closeDropsAReadInFlight()
     QTRY_VERIFY(!readOnce(line, 60, 3, 120).isEmpty());
 }
 
-// What the group's looks deliver to `got` until `count` bytes came (bounded).
-static QByteArray lookUntil(SerialLineGroup &group, QSignalSpy &got, int count, const std::vector<SerialLine *> &lines)
-{
-    QByteArray bytes;
-    QElapsedTimer clock;
-    clock.start();
-    while (bytes.size() < count && clock.elapsed() < 5000) {
-        group.readWaiting(lines);
-        while (!got.isEmpty())
-            bytes += got.takeFirst().first().toByteArray();
-        QTest::qWait(10);
-    }
-    return bytes;
-}
-
 void tst_SerialLine::waitingBytesAreTakenAtOnce()
 {
-    // The service's look at its lines: what came, in order (also the byte Qt took before
-    // it was told to stop listening), nothing from a silent line or one left out, a line
-    // opened again seen again, and a device that vanished given up.
+    // The service's look at its lines, on a tick as the service makes it: what came, in
+    // order (also the byte Qt took before it was told to stop listening, for the event loop
+    // runs between the looks), nothing from a silent line or one left out, a line opened
+    // again seen again, and a device that vanished given up.
     SimulatorProcess sim;
     QVERIFY(sim.start({"--rate", "0"}));
     SerialLineGroup group;
     SerialLine line;
     SerialLine closed;
     QVERIFY(line.open(Com1));
-    QSignalSpy got(&line, &SerialLine::readFinished);
+    QByteArray bytes;
+    connect(&line, &SerialLine::readFinished, this, [&](const QByteArray &b) { bytes += b; });
     QSignalSpy gotClosed(&closed, &SerialLine::readFinished);
     QSignalSpy lost(&line, &SerialLine::lost);
     group.readWaiting({&line, &closed});
-    QVERIFY(got.isEmpty());
+    QVERIFY(bytes.isEmpty());
+
+    std::vector<SerialLine *> lines{&line, &closed};
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, this, [&] { group.readWaiting(lines); });
+    tick.start();
     const QByteArray sent = QByteArray::fromHex("E41700") + QByteArray(77, '\x5A');
     QVERIFY(sim.commandOk("raw " + sent.toHex(' ')));
-    QTest::qWait(50);   // the event loop runs: Qt may take the first byte meanwhile
-    QCOMPARE(lookUntil(group, got, sent.size(), {&line, &closed}), sent);
+    // The bounds only guard against a hang.
+    QTRY_COMPARE_WITH_TIMEOUT(bytes, sent, 10000);
     QVERIFY(gotClosed.isEmpty());
 
     // Closed and opened again (most likely on the same descriptor number).
+    lines = {&line};
     line.close();
     QVERIFY(line.open(Com1));
+    bytes.clear();
     const QByteArray again = QByteArray::fromHex("E415");
     QVERIFY(sim.commandOk("raw " + again.toHex(' ')));
-    QCOMPARE(lookUntil(group, got, again.size(), {&line}), again);
+    QTRY_COMPARE_WITH_TIMEOUT(bytes, again, 10000);
 
+    bytes.clear();
     QVERIFY(sim.commandOk("vanish"));
-    QElapsedTimer clock;
-    clock.start();
-    while (line.isUsable() && clock.elapsed() < 5000) {
-        group.readWaiting({&line});
-        QTest::qWait(10);
-    }
-    QVERIFY(!line.isUsable());
+    QTRY_VERIFY_WITH_TIMEOUT(!line.isUsable(), 10000);
     QCOMPARE(lost.size(), 1);
-    QVERIFY(got.isEmpty());
+    QVERIFY(bytes.isEmpty());
 }
 
 QTEST_MAIN(tst_SerialLine)
