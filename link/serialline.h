@@ -58,6 +58,8 @@ signals:
     void lost();
 
 private:
+    friend class SerialLineGroup;   // looks at many lines' descriptors at once
+
     void takeBytes();
     void finishRead();
     void finishWrite();
@@ -75,8 +77,6 @@ private:
     int maxBytes_ = 0;
     bool qtListens_ = false;   // Qt's notifier may be on (a group's look switches it off)
     quint64 opening_ = 0;      // which successful open of the process this line's is
-
-    friend class SerialLineGroup;
     QByteArray received_;
     QTimer gapTimer_;
     QTimer totalTimer_;
