@@ -241,39 +241,58 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
 {
     const std::vector<SerialLine *> looked = lookable(lines);
     std::vector<QByteArray> bytes;
-    std::vector<bool> gone(looked.size(), false);
+    std::vector<quint32> events(looked.size(), 0);
     std::vector<quint64> joined;
-    for (SerialLine *line : looked) {
+    for (size_t i = 0; i < looked.size(); ++i) {
+        SerialLine *line = looked[i];
         bytes.push_back(line->takeQtBytes());
-        // Each opening joins once; a closed descriptor leaves the kernel's list by itself.
-        if (std::find(joined_.begin(), joined_.end(), line->opening_) == joined_.end()) {
+        // Edge-triggered: the kernel names a line once when bytes arrive, not at every look
+        // until they are read, so a look costs only the lines that brought something. A line
+        // new to the looks (just opened, or back from a read of its own) is read once, for
+        // bytes that came before; it joins the kernel's list (again: a closed descriptor
+        // left it by itself, one that stayed is refused harmlessly).
+        const quint64 opening = line->opening_;
+        if (std::find(joined_.begin(), joined_.end(), opening) == joined_.end()) {
             epoll_event e{};
-            e.events = EPOLLIN;
-            e.data.u64 = line->opening_;
+            e.events = EPOLLIN | EPOLLET;
+            e.data.u64 = opening;
             ::epoll_ctl(epoll_, EPOLL_CTL_ADD, int(line->port_.handle()), &e);
+            events[i] = EPOLLIN;
         }
-        joined.push_back(line->opening_);
+        // A line whose last look stopped at the bound has bytes left and no new edge.
+        if (std::find(unfinished_.begin(), unfinished_.end(), opening) != unfinished_.end())
+            events[i] = EPOLLIN;
+        joined.push_back(opening);
     }
     joined_ = std::move(joined);
-    // Only lines with bytes waiting (or hung up) come back. Qt sets a line to return at
-    // once when it is empty (VMIN 0), so the kernel's word also tells an empty line from a
-    // hung-up one. A burst is bounded, so a peer that never stops writing cannot keep the
-    // caller here.
+    unfinished_.clear();
+    // Qt sets a line to return at once when it is empty (VMIN 0), so the kernel's word also
+    // tells an empty line from a hung-up one.
     epoll_event ready[64];
-    const int count = looked.empty() ? 0 : ::epoll_wait(epoll_, ready, 64, 0);
+    int count = 64;
+    while (!looked.empty() && count == 64) {
+        count = ::epoll_wait(epoll_, ready, 64, 0);
+        for (int r = 0; r < count; ++r) {
+            const auto at = std::find(joined_.begin(), joined_.end(), ready[r].data.u64);
+            if (at != joined_.end())
+                events[size_t(at - joined_.begin())] |= ready[r].events;
+        }
+    }
+    std::vector<bool> gone(looked.size(), false);
     char chunk[256];
-    for (int r = 0; r < count; ++r) {
-        const auto at = std::find(joined_.begin(), joined_.end(), ready[r].data.u64);
-        if (at == joined_.end())
-            continue;
-        const size_t i = size_t(at - joined_.begin());
+    for (size_t i = 0; i < looked.size(); ++i) {
         const int fd = int(looked[i]->port_.handle());
-        while ((ready[r].events & EPOLLIN) && bytes[i].size() < 4096) {
+        while (events[i] & EPOLLIN) {
+            // A burst is bounded, so a peer that never stops writing cannot keep the caller here.
+            if (bytes[i].size() >= 4096) {
+                unfinished_.push_back(joined_[i]);
+                break;
+            }
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n > 0) {
                 bytes[i].append(chunk, int(n));
                 if (size_t(n) < sizeof chunk)
-                    break;   // all there was; later bytes wait for the next look
+                    break;   // all there was; a later byte is a new edge
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -281,7 +300,7 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
             gone[i] = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
             break;
         }
-        gone[i] = gone[i] || (ready[r].events & (EPOLLHUP | EPOLLERR));
+        gone[i] = gone[i] || (events[i] & (EPOLLHUP | EPOLLERR));
     }
     deliver(looked, bytes, gone);
 }

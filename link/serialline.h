@@ -109,5 +109,6 @@ private:
                         const std::vector<bool> &gone);
 
     int epoll_ = -1;
-    std::vector<quint64> joined_;   // the openings of the lines of the last look, in order
+    std::vector<quint64> joined_;       // the openings of the lines of the last look, in order
+    std::vector<quint64> unfinished_;   // openings with bytes left at the last look's bound
 };

@@ -240,7 +240,8 @@ void tst_SerialLine::waitingBytesAreTakenAtOnce()
 {
     // The service's look at its lines, on a tick as the service makes it: what came, in
     // order (also the byte Qt took before it was told to stop listening, for the event loop
-    // runs between the looks), nothing from a silent line or one left out, a line opened
+    // runs between the looks; a burst larger than a look takes), nothing from a silent line
+    // or one left out, a line opened
     // again seen again, and a device that vanished given up.
     SimulatorProcess sim;
     QVERIFY(sim.start({"--rate", "0"}));
@@ -265,6 +266,15 @@ void tst_SerialLine::waitingBytesAreTakenAtOnce()
     // The bounds only guard against a hang.
     QTRY_COMPARE_WITH_TIMEOUT(bytes, sent, 10000);
     QVERIFY(gotClosed.isEmpty());
+
+    // More than one look takes (4096 bytes): the rest comes with the next looks, in order.
+    bytes.clear();
+    QByteArray burst;
+    for (int i = 0; i < 9000; ++i)
+        burst += char(i * 7 % 251);
+    QVERIFY(sim.commandOk("raw " + burst.toHex(' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(bytes.size(), burst.size(), 10000);
+    QCOMPARE(bytes, burst);
 
     // Closed and opened again (most likely on the same descriptor number).
     lines = {&line};
