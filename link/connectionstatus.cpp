@@ -65,6 +65,7 @@ void ConnectionStatus::onBytes(const QByteArray &bytes)
                 lastTelegramMs_ = now;
                 recent_.push_back(now);
                 forgetBefore(now - RateWindowMs);
+                emit telegramAccepted(frame);
             } else if (d.outcome == status::Decoded::BadCheck) {
                 ++counters_.rejected;
             } else {

@@ -43,6 +43,11 @@ public:
     // Accepted telegrams per second over the last two seconds.
     double telegramsPerSecond() const;
 
+signals:
+    // Each status telegram the decoder accepts, as it is counted (for a reader that wants
+    // the telegrams themselves, so that a line is put together once).
+    void telegramAccepted(const QByteArray &frame);
+
 private:
     void onOpened(const QString &deviceName, bool ok);
     void onBytes(const QByteArray &bytes);

@@ -4,13 +4,15 @@
 #include "serve/servetexts.h"
 
 #include <QDateTime>
+#include <utility>
 
 ModuleWatch::ModuleWatch(const QString &name, const QString &deviceName, QObject *parent)
     : QObject(parent), name_(name), deviceName_(deviceName), line_(this), status_(line_, this)
 {
     lookTimer_.setInterval(DeviceReappearance::LookMs);
     connect(&lookTimer_, &QTimer::timeout, this, &ModuleWatch::look);
-    connect(&line_, &SerialLine::readFinished, this, &ModuleWatch::readDone);
+    connect(&line_, &SerialLine::readFinished, this, [this] { activity_ = true; });
+    connect(&status_, &ConnectionStatus::telegramAccepted, this, &ModuleWatch::onTelegram);
     connect(&line_, &SerialLine::lost, this, [this] {
         setOnline(false);
         report(serveText::tr(serveText::LineLost).arg(line_.openedPath()), true);
@@ -42,7 +44,6 @@ void ModuleWatch::open()
     before_.accepted += now.accepted;
     before_.rejected += now.rejected;
     before_.outside += now.outside;
-    assembler_ = TelegramAssembler();
     const bool ok = line_.open(deviceName_);
     reappearance_.noteAttempt(deviceName_);
     if (!ok) {
@@ -99,33 +100,28 @@ void ModuleWatch::look()
         open();
 }
 
-void ModuleWatch::readDone(const QByteArray &bytes)
+void ModuleWatch::onTelegram(const QByteArray &frame)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const char b : bytes) {
-        if (!assembler_.baue_string(quint8(b)))
-            continue;
-        // The decoder decides, as for the main window; garbage never becomes a value.
-        auto record = monitorrecord::fromFrame(assembler_.takeFrame(), now);
-        if (!record)
-            continue;
-        latest_ = record;
-        sinceTelegram_.start();
-        if (!up_) {
-            up_ = true;
-            emit upChanged(true);
-        }
-        if (!online_) {
-            setOnline(true);
-            report(serveText::tr(serveText::LineReceiving).arg(line_.openedPath()), false);
-        }
-        emit telegram(*record);
+    // The decoder decides, as for the main window; garbage never becomes a value.
+    auto record = monitorrecord::fromFrame(frame, QDateTime::currentDateTimeUtc());
+    if (!record)
+        return;
+    latest_ = record;
+    sinceTelegram_.start();
+    if (!up_) {
+        up_ = true;
+        emit upChanged(true);
     }
+    if (!online_) {
+        setOnline(true);
+        report(serveText::tr(serveText::LineReceiving).arg(line_.openedPath()), false);
+    }
+    emit telegram(*record);
 }
 
 void ModuleWatch::watchdog()
 {
-    if (!assembler_.takeActivity() && up_) {
+    if (!std::exchange(activity_, false) && up_) {
         up_ = false;
         emit upChanged(false);
     }

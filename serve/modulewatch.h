@@ -4,7 +4,6 @@
 #include "link/devicereappearance.h"
 #include "link/monitorrecord.h"
 #include "link/serialline.h"
-#include "link/telegramassembler.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,7 +11,7 @@
 #include <optional>
 
 // One module of efusectl serve: its line read at the service's tick (poll()), the bytes put
-// together and decoded by the main window's assembler and decoder, its display blanked
+// together and decoded by the main window's assembler and decoder (in ConnectionStatus), its display blanked
 // after the window's 1 s of silence, and the device opened again whenever it is there
 // (again), forever. Everything completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
@@ -62,7 +61,7 @@ signals:
 private:
     void open();
     void look();
-    void readDone(const QByteArray &bytes);
+    void onTelegram(const QByteArray &frame);
     void watchdog();
     void keepTime();
     void setOnline(bool online);
@@ -73,13 +72,13 @@ private:
     SerialLine line_;
     ConnectionStatus status_;           // the connection window's counters of this line
     ConnectionStatus::Counters before_; // what earlier openings of the line counted
-    TelegramAssembler assembler_;
     DeviceReappearance reappearance_;
     QTimer lookTimer_;       // while the line is unusable: is the device there (again)?
     QElapsedTimer watchdogPeriod_;   // since the watchdog last looked
     QElapsedTimer sinceTelegram_;
     bool online_ = false;
     bool up_ = false;
+    bool activity_ = false;   // a byte came since the watchdog last looked
     bool everOpened_ = false;
     qint64 reopenings_ = 0;
     QString lastReport_;
