@@ -196,7 +196,9 @@ void SerialLine::startRead(int maxBytes, int gapMs, int totalMs)
 QByteArray SerialLine::takeQtBytes()
 {
     // Qt holds at most the one byte it took before it stopped listening; it came first.
-    // Taking it has Qt listen again.
+    // Taking it has Qt listen again. A line Qt no longer listens to costs nothing here.
+    if (!qtListens_)
+        return {};
     QByteArray bytes;
     if (port_.bytesAvailable() > 0) {
         bytes = port_.read(port_.bytesAvailable());

@@ -59,17 +59,17 @@ void ModuleWatch::open()
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
 }
 
-void ModuleWatch::poll(SerialLineGroup &group, const QList<ModuleWatch *> &modules)
+void ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch *> &modules)
 {
+    // A line without its device is closed, and the group leaves it out.
     std::vector<SerialLine *> lines;
-    for (ModuleWatch *m : modules) {
-        if (!m->lookTimer_.isActive())   // else there is no device to read
-            lines.push_back(&m->line_);
-    }
+    lines.reserve(size_t(modules.size()));
+    for (ModuleWatch *m : modules)
+        lines.push_back(&m->line_);
     group.readWaiting(lines);
     for (ModuleWatch *m : modules) {
         m->keepTime();
-        if (m->lookTimer_.isActive() || m->line_.isUsable())
+        if (m->line_.isUsable() || m->lookTimer_.isActive())
             continue;
         m->setOnline(false);
         m->line_.close();

@@ -6,6 +6,7 @@
 #include "link/serialline.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -31,7 +32,7 @@ public:
     // Takes in what the modules' lines brought since the last call, with one look at all
     // of them, and keeps their time (watchdog, silence): the service's read tick, so that
     // no module wakes the process by a timer of its own while telegrams come.
-    static void poll(SerialLineGroup &lines, const QList<ModuleWatch *> &modules);
+    static void poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
 
     QString name() const { return name_; }
 

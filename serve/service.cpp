@@ -128,7 +128,7 @@ void Service::readLines()
 {
     // The state messages of one tick go to the broker together.
     const MqttClient::Batch batch(client_.get());
-    ModuleWatch::poll(lines_, modules_.values());
+    ModuleWatch::poll(lines_, modules_);
     if (feed_)
         feed_->publishDue();
 }
