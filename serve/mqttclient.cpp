@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -87,6 +88,9 @@ void MqttClient::attempt()
 {
     unwatchSocket();
     attemptFailed_ = false;
+    // Only while connecting: once connected, libmosquitto would write a log line for each
+    // message sent.
+    mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
     // libmosquitto looks a name up with a blocking call. For a plain connection Qt's resolver
     // thread looks it up first, so the modules are read on meanwhile; TLS needs the name itself
     // to check the broker's certificate against it.
@@ -110,7 +114,7 @@ void MqttClient::connectTo(const QString &address)
     const int rc = mosquitto_connect_async(mosq_, address.toUtf8().constData(), settings_.port,
                                            settings_.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        failed(errorText(rc));
+        failed(reasonFor(rc));
         return;
     }
     watchSocket();
@@ -144,7 +148,7 @@ void MqttClient::onReadable()
 {
     const int rc = mosquitto_loop_read(mosq_, 1);
     if (rc != MOSQ_ERR_SUCCESS) {
-        failed(errorText(rc));
+        failed(reasonFor(rc));
         return;
     }
     afterStep();
@@ -154,7 +158,7 @@ void MqttClient::onWritable()
 {
     const int rc = mosquitto_loop_write(mosq_, 1);
     if (rc != MOSQ_ERR_SUCCESS) {
-        failed(errorText(rc));
+        failed(reasonFor(rc));
         return;
     }
     afterStep();
@@ -268,6 +272,7 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
             return;
         client->connected_ = true;
         client->backoffMs_ = FirstBackoffMs;
+        mosquitto_log_callback_set(client->mosq_, nullptr);
         emit client->connected();
     }, Qt::QueuedConnection);
 }
@@ -277,7 +282,22 @@ void MqttClient::onDisconnect(mosquitto *, void *self, int rc)
     auto *client = static_cast<MqttClient *>(self);
     if (rc == 0 || client->finishing_ || !client->connected_)
         return;
-    QMetaObject::invokeMethod(client, [client, rc] { client->failed(errorText(rc)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(client, [client, rc] { client->failed(client->reasonFor(rc)); }, Qt::QueuedConnection);
+}
+
+void MqttClient::onLog(mosquitto *, void *self, int level, const char *text)
+{
+    // libmosquitto says only "A TLS error occurred"; what OpenSSL found it logs just before,
+    // as "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed".
+    const QString line = QString::fromUtf8(text);
+    if (level == MOSQ_LOG_ERR && line.startsWith(QLatin1String("OpenSSL Error")))
+        static_cast<MqttClient *>(self)->tlsDetail_ = line.section(QLatin1Char(':'), -1).trimmed();
+}
+
+QString MqttClient::reasonFor(int rc)
+{
+    const QString detail = std::exchange(tlsDetail_, {});
+    return rc == MOSQ_ERR_TLS && !detail.isEmpty() ? errorText(rc) + QStringLiteral(": ") + detail : errorText(rc);
 }
 
 void MqttClient::finish(int timeoutMs)

@@ -81,10 +81,12 @@ private:
     void housekeeping();
     void syncWriteNotifier();
     void failed(const QString &reason);
+    QString reasonFor(int rc);
     void cork(bool on);
 
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
+    static void onLog(mosquitto *, void *self, int level, const char *text);
 
     Settings settings_;
     mosquitto *mosq_ = nullptr;
@@ -98,4 +100,5 @@ private:
     bool finishing_ = false;
     bool batching_ = false;
     bool corked_ = false;
+    QString tlsDetail_;   // OpenSSL's word on the last TLS failure, from libmosquitto's log
 };

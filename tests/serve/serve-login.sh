@@ -88,7 +88,7 @@ serve serve-ca.err badca --mqtt "mqtts://cabinet@localhost:$tls" --cafile "$work
 wait_for "the refusal of the certificate" grep -qsi "broker" "$work/serve-ca.err"
 wait_for "the module read meanwhile" grep -qs "K1: Receiving" "$work/serve-ca.err"
 retained badca/K1/state > /dev/null && fail "published to a broker whose certificate the CA did not sign"
-grep -i "broker" "$work/serve-ca.err" | grep -qv "connected" || fail "no reason: $(cat "$work/serve-ca.err")"
+grep -qi "TLS error occurred: certificate verify failed" "$work/serve-ca.err" || fail "not OpenSSL's reason: $(cat "$work/serve-ca.err")"
 stop
 # Nothing but its own words: no warning of Qt's (a notifier left on a closed socket).
 grep -h -v '^efusectl: ' "$work"/serve-*.err && fail "serve said more than its own lines"
