@@ -25,7 +25,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file
 
-.PHONY: all deps deps-package deps-test build run demo package check test test-plain test-package test-sanitize soak bench fuzz fuzz-build clean
+.PHONY: all deps deps-package deps-test build run demo package check test test-plain test-package test-sanitize soak bench bench-nodered fuzz fuzz-build clean
 
 all: build
 
@@ -118,6 +118,15 @@ bench: deps-test build
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
 	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
+
+# efusectl serve beside the Node-RED flow a plant integrator would build instead (same modules,
+# broker and subscriber), in turns, three rounds: Node-RED and its serial nodes come from npm.
+NODE_RED_DIR ?= $(BUILD)/node-red
+bench-nodered: deps-test build
+	@command -v npm > /dev/null || $(SUDO) apt-get install -y nodejs npm
+	[ -f $(NODE_RED_DIR)/node_modules/node-red/red.js ] || \
+	  npm install --prefix $(NODE_RED_DIR) --no-audit --no-fund node-red@4.1.18 node-red-node-serialport@2.0.3
+	ROUNDS=3 NODE_RED=$(NODE_RED_DIR)/node_modules/node-red/red.js /usr/bin/python3 tools/measure_serve.py $(BUILD) 20 1 20
 
 # The fuzz targets, each for FUZZ_SECONDS, on a copy of its seed corpus.
 fuzz-build: deps-test
