@@ -502,6 +502,10 @@
         <translation>%1: good (%2 modules%3).</translation>
     </message>
     <message>
+        <source>%1: in Ordnung (1 Modul%2).</source>
+        <translation>%1: good (1 module%2).</translation>
+    </message>
+    <message>
         <source>, dazu alle COM-Namen und Adapter</source>
         <translation>, and every COM name and adapter</translation>
     </message>

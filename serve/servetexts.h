@@ -55,6 +55,7 @@ inline constexpr const char *ConfDashes = QT_TRANSLATE_NOOP("Efusectl",
     "„%1“: Optionen stehen in der Datei ohne die Striche davor");
 inline constexpr const char *ConfAt = QT_TRANSLATE_NOOP("Efusectl", "%1, Zeile %2: %3");
 inline constexpr const char *ConfGood = QT_TRANSLATE_NOOP("Efusectl", "%1: in Ordnung (%2 Module%3).");
+inline constexpr const char *ConfGoodOne = QT_TRANSLATE_NOOP("Efusectl", "%1: in Ordnung (1 Modul%2).");
 inline constexpr const char *ConfGoodAll = QT_TRANSLATE_NOOP("Efusectl", ", dazu alle COM-Namen und Adapter");
 
 // Running

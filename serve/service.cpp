@@ -283,8 +283,11 @@ int run(const QString &program, const QStringList &arguments)
             std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(located(line.checkConfig, built)));
             return 2;
         }
-        std::printf("%s\n", qPrintable(serveText::tr(serveText::ConfGood).arg(line.checkConfig).arg(built.options->modules.size())
-                                           .arg(built.options->all ? serveText::tr(serveText::ConfGoodAll) : QString())));
+        const qsizetype count = built.options->modules.size();
+        const QString all = built.options->all ? serveText::tr(serveText::ConfGoodAll) : QString();
+        const QString good = count == 1 ? serveText::tr(serveText::ConfGoodOne).arg(line.checkConfig, all)
+                                        : serveText::tr(serveText::ConfGood).arg(line.checkConfig).arg(count).arg(all);
+        std::printf("%s\n", qPrintable(good));
         return 0;
     }
     QList<serveoptions::Setting> settings;

@@ -34,6 +34,8 @@ expect 2 'No module given' --mqtt mqtt://broker
 printf '# cabinet 1\nmodule K1=COM3\nmodule K2=/dev/ttyUSB0\nmqtt mqtt://broker.plant\ntopic plant/cabinet1\ninterval 0.5\n' > "$work/good.conf"
 expect 0 'good (2 modules)' --check-config "$work/good.conf"
 printf 'module K1=COM3\n\nmqtt mqtt://broker.plant\ntopic plant//cabinet1\n' > "$work/bad.conf"
+printf 'module K1=COM3\n' > "$work/one.conf"
+expect 0 'one.conf: good (1 module).' --check-config "$work/one.conf"
 expect 2 "bad.conf, line 4: The topic prefix \"plant//cabinet1\" has an empty level" --check-config "$work/bad.conf"
 printf 'module K1=COM3\ninterval 1,5\n' > "$work/comma.conf"
 expect 2 'comma.conf, line 2: "1,5" is no interval' --check-config "$work/comma.conf"
