@@ -12,9 +12,10 @@
 #include <optional>
 
 // One module of efusectl serve: its line read at the service's tick (poll()), the bytes put
-// together and decoded by the main window's assembler and decoder (in ConnectionStatus), its display blanked
-// after the window's 1 s of silence, and the device opened again whenever it is there
-// (again), forever. Everything completes by signal or timer on the one thread.
+// together and decoded by the main window's assembler and decoder (in the line's
+// ConnectionStatus, which counts them too), its display blanked after the window's 1 s of
+// silence, and the device opened again whenever it is there (again), forever. Everything
+// completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
 {
     Q_OBJECT

@@ -1,15 +1,17 @@
 #include "serve/mqttclient.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QSocketNotifier>
 #include <QElapsedTimer>
+#include <QPromise>
+#include <QSocketNotifier>
+#include <QThreadPool>
 #include <mosquitto.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -46,6 +48,7 @@ MqttClient::MqttClient(const Settings &settings, QObject *parent)
     connect(&miscTimer_, &QTimer::timeout, this, &MqttClient::housekeeping);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &MqttClient::attempt);
+    connect(&lookup_, &QFutureWatcher<Resolved>::finished, this, &MqttClient::resolved);
 }
 
 MqttClient::~MqttClient()
@@ -88,24 +91,61 @@ void MqttClient::attempt()
 {
     unwatchSocket();
     attemptFailed_ = false;
+    addresses_.clear();
     // Only while connecting: once connected, libmosquitto would write a log line for each
     // message sent.
     mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
-    // libmosquitto looks a name up with a blocking call. For a plain connection Qt's resolver
-    // thread looks it up first, so the modules are read on meanwhile; TLS needs the name itself
-    // to check the broker's certificate against it.
-    if (!settings_.tls && QHostAddress(settings_.host).isNull()) {
-        QHostInfo::lookupHost(settings_.host, this, [this](const QHostInfo &info) {
-            if (finishing_)
-                return;
-            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-                failed(info.errorString());
-            else
-                connectTo(info.addresses().first().toString());
+    // libmosquitto looks a name up with a blocking call. For a plain connection a thread of
+    // Qt's pool looks it up first, so the modules are read on meanwhile; TLS needs the name
+    // itself to check the broker's certificate against it.
+    in6_addr numeric;
+    const QByteArray host = settings_.host.toUtf8();
+    if (!settings_.tls && ::inet_pton(AF_INET, host.constData(), &numeric) != 1
+        && ::inet_pton(AF_INET6, host.constData(), &numeric) != 1) {
+        auto promise = std::make_shared<QPromise<Resolved>>();
+        lookup_.setFuture(promise->future());
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, host] {
+            promise->addResult(resolve(host));
+            promise->finish();
         });
         return;
     }
     connectTo(settings_.host);
+}
+
+MqttClient::Resolved MqttClient::resolve(const QByteArray &host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo *found = nullptr;
+    const int rc = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
+    if (rc != 0)
+        return {{}, QString::fromLocal8Bit(::gai_strerror(rc))};
+    Resolved r;
+    for (const addrinfo *a = found; a; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0
+            && !r.addresses.contains(QLatin1String(text)))
+            r.addresses << QString::fromLatin1(text);
+    }
+    ::freeaddrinfo(found);
+    return r;
+}
+
+void MqttClient::resolved()
+{
+    if (finishing_ || lookup_.future().resultCount() == 0)
+        return;
+    Resolved r = lookup_.result();
+    if (r.addresses.isEmpty()) {
+        failed(r.error);
+        return;
+    }
+    addresses_ = r.addresses;
+    connectTo(addresses_.takeFirst());
 }
 
 void MqttClient::connectTo(const QString &address)
@@ -245,6 +285,13 @@ void MqttClient::failed(const QString &reason)
     unwatchSocket();
     if (finishing_)
         return;
+    // A name's next address before the attempt counts as failed ("localhost": ::1 may refuse
+    // where 127.0.0.1 listens), as libmosquitto does for a name it looks up itself.
+    if (!wasConnected && !addresses_.isEmpty()) {
+        attemptFailed_ = false;
+        connectTo(addresses_.takeFirst());
+        return;
+    }
     if (wasConnected)
         backoffMs_ = FirstBackoffMs;
     const int wait = backoffMs_;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -71,7 +73,16 @@ signals:
     void connectionFailed(const QString &reason, int backoffMs);
 
 private:
+    // The broker's name looked up: its addresses in the resolver's order, or its reason.
+    struct Resolved
+    {
+        QStringList addresses;
+        QString error;
+    };
+    static Resolved resolve(const QByteArray &host);
+
     void attempt();
+    void resolved();
     void connectTo(const QString &address);
     void watchSocket();
     void unwatchSocket();
@@ -90,6 +101,8 @@ private:
 
     Settings settings_;
     mosquitto *mosq_ = nullptr;
+    QFutureWatcher<Resolved> lookup_;   // the name's lookup, on a thread of Qt's pool
+    QStringList addresses_;             // the name's addresses this attempt has not tried yet
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     QTimer miscTimer_;

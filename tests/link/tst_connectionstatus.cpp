@@ -60,12 +60,17 @@ void tst_ConnectionStatus::counters()
     QFETCH(qint64, outside);
     FakeLine line;
     ConnectionStatus status(line);
+    QSignalSpy handedOn(&status, &ConnectionStatus::telegramAccepted);
     emit line.opened(QStringLiteral("\\\\.\\COM1"), true);
     for (const QByteArray &read : reads)
         emit line.readFinished(read);
     const ConnectionStatus::Counters c = status.counters();
     QCOMPARE(c.bytes, bytes);
     QCOMPARE(c.accepted, accepted);
+    // Each accepted telegram is handed on whole; a rejected frame or noise never.
+    QCOMPARE(handedOn.size(), accepted);
+    for (const QList<QVariant> &args : handedOn)
+        QCOMPARE(args.at(0).toByteArray(), Example);
     QCOMPARE(c.rejected, rejected);
     QCOMPARE(c.outside, outside);
     QCOMPARE(c.lastTelegram.isValid(), accepted > 0);

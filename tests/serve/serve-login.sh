@@ -71,9 +71,15 @@ wait_for "the module read meanwhile" grep -qs "K1: Receiving" "$work/serve-wrong
 retained wrong/K1/state > /dev/null && fail "published with a wrong password"
 stop
 
-# The right password, from a file, with MQTT 5.
+# A name that does not resolve: the resolver's reason, said once; the module read meanwhile.
+serve serve-name.err noname --mqtt "mqtt://no-such-broker.invalid:$plain"
+wait_for "the lookup's failure" grep -qs "Broker no-such-broker.invalid:$plain: .*Next attempt in" "$work/serve-name.err"
+wait_for "the module read meanwhile" grep -qs "K1: Receiving" "$work/serve-name.err"
+stop
+
+# The right password, from a file, with MQTT 5; the broker by name, looked up off the thread.
 printf 'right-secret\n' > "$work/right"
-serve serve-v5.err v5 --mqtt "mqtt://cabinet@127.0.0.1:$plain" --password-file "$work/right" --mqtt-version 5
+serve serve-v5.err v5 --mqtt "mqtt://cabinet@localhost:$plain" --password-file "$work/right" --mqtt-version 5
 wait_for "the state with MQTT 5" sh -c "retained() { mosquitto_sub -h 127.0.0.1 -p $plain -u reader -P reader-secret -t \"\$1\" -C 1 -W 2 2>/dev/null; }; retained v5/K1/state | grep -q '\"variant\"'"
 grep -q "connected" "$work/serve-v5.err" || fail "no word of the connection: $(cat "$work/serve-v5.err")"
 stop
