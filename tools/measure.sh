@@ -9,7 +9,7 @@ tool=$build/app/electronic-fuse
 sim=$build/tools/fuse-simulator
 
 if [ -z "${MEASURE_UNDER_X:-}" ]; then
-  MEASURE_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$seconds"
+  MEASURE_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build" "$seconds"
 fi
 
 data=$(mktemp -d)
