@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 
 #ifdef Q_OS_LINUX
@@ -196,22 +197,16 @@ void SerialLine::startRead(int maxBytes, int gapMs, int totalMs)
 QByteArray SerialLine::takeQtBytes()
 {
     // Qt holds at most the one byte it took before it stopped listening; it came first.
-    // Taking it has Qt listen again. A line Qt no longer listens to costs nothing here.
-    if (!qtListens_)
+    // A line Qt no longer listens to costs nothing here.
+    if (!std::exchange(qtListens_, false))
         return {};
-    QByteArray bytes;
-    if (port_.bytesAvailable() > 0) {
-        bytes = port_.read(port_.bytesAvailable());
-        qtListens_ = true;
-    }
+    const QByteArray bytes = port_.read(port_.bytesAvailable());
     // The driver is read by readWaiting(), so Qt's notifier (a child of the port) is
-    // switched off: it would wake the loop for every burst. Qt switches it on again for a
-    // read of its own.
-    if (std::exchange(qtListens_, false)) {
-        for (QSocketNotifier *n : port_.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
-            if (n->type() == QSocketNotifier::Read)
-                n->setEnabled(false);
-        }
+    // switched off, after the read above, which has Qt listen again: it would wake the loop
+    // for every burst. Qt switches it on again for a read of its own.
+    for (QSocketNotifier *n : port_.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+        if (n->type() == QSocketNotifier::Read)
+            n->setEnabled(false);
     }
     return bytes;
 }

@@ -137,9 +137,9 @@ MqttClient::Resolved MqttClient::resolve(const QByteArray &host)
 
 void MqttClient::resolved()
 {
-    if (finishing_ || lookup_.future().resultCount() == 0)
+    if (finishing_)
         return;
-    Resolved r = lookup_.result();
+    const Resolved r = lookup_.result();
     if (r.addresses.isEmpty()) {
         failed(r.error);
         return;

@@ -77,11 +77,12 @@ has plant/cabinet1/K1/availability '^offline$' || fail "the module not offline a
 
 inside sh -c 'echo "module bad/name=COM1" >> /etc/electronic-fuse/serve.conf'
 inside systemctl start electronic-fuse-serve
+# A restart to come would hold the unit in "activating (auto-restart)"; "failed" is systemd's
+# decision against one.
 failed() { inside systemctl show electronic-fuse-serve -p ActiveState | grep -q failed; }
-wait_for "the end on a bad configuration" failed
+wait_for "the end on a bad configuration, without a restart" failed
 inside systemctl show electronic-fuse-serve -p ExecMainStatus | grep -q 'ExecMainStatus=2' || fail "not exit status 2"
+inside systemctl show electronic-fuse-serve -p NRestarts | grep -q 'NRestarts=0' || fail "started again after exit status 2"
 inside journalctl -u electronic-fuse-serve --no-pager | grep -q 'line [0-9]*: The module name "bad/name"' ||
     fail "the journal does not name the line"
-sleep 6   # RestartSec=5: give a wrong restart its chance
-inside systemctl show electronic-fuse-serve -p NRestarts | grep -q 'NRestarts=0' || fail "started again after exit status 2"
 echo "unit-in-container: all checks passed"
