@@ -78,24 +78,25 @@ import json, sys
 for a in json.load(sys.stdin)["alerts"]:
     l = a["labels"]
     print(a["state"], l["alertname"], "module=" + l.get("module", "-"), "channel=" + l.get("channel", "-"), "job=" + l["job"])
-' | sort
+' 2>/dev/null | sort
 }
 has_alert() { alerts | grep -qx "$*"; }
 # The evaluation time (seconds) of a query that answers, else fails.
-answers() { api /api/v1/query "$1" 2>/dev/null | $python -c 'import json, sys; r = json.load(sys.stdin)["result"]; print(int(r[0]["value"][0])) if r else sys.exit(1)'; }
+answers() { api /api/v1/query "$1" 2>/dev/null | $python -c 'import json, sys; r = json.load(sys.stdin)["result"]; print(int(r[0]["value"][0])) if r else sys.exit(1)' 2>/dev/null; }
+holds() { answers "$1" > /dev/null; }
 # Whether the rules have been evaluated at or after the time given (seconds).
 evaluated_since() {
     api /api/v1/rules 2>/dev/null | $python -c '
 import datetime, json, sys
 g = [g for g in json.load(sys.stdin)["groups"] if g["name"] == "electronic-fuse"]
 t = datetime.datetime.strptime(g[0]["lastEvaluation"][:19], "%Y-%m-%dT%H:%M:%S").replace(tzinfo=datetime.timezone.utc)
-sys.exit(0 if t.timestamp() >= float(sys.argv[1]) else 1)' "$1"
+sys.exit(0 if t.timestamp() >= float(sys.argv[1]) else 1)' "$1" 2>/dev/null
 }
 
-wait_for "Prometheus" answers 'up{job="cabinet1"} == 1'
+wait_for "Prometheus" holds 'up{job="cabinet1"} == 1'
 [ "$(api /api/v1/rules | $python -c 'import json, sys; print(sum(len(g["rules"]) for g in json.load(sys.stdin)["groups"]))')" = 7 ] \
     || fail "the shipped rules are not all loaded"
-wait_for "all four modules up" answers 'count(efuse_up == 1) == 4'
+wait_for "all four modules up" holds 'count(efuse_up == 1) == 4'
 t0=$(answers 'count(efuse_up == 1) == 4')
 
 # Healthy: two evaluations after all four were up, no alert, not even pending.
