@@ -5,7 +5,7 @@
 # for K4 after its minute; the healthy K1 and K2 fire nothing. The shipped rules file is loaded
 # as it is; only Prometheus' scrape and evaluation intervals are short (1 s). The dashboard's
 # queries answer with data for every module, and serve ended makes EfuseServiceAbsent pending
-# under a job name of the plant's own.
+# under a job name of the plant's own; no rule's evaluation failed.
 #   tests/monitoring/monitoring-prometheus.sh EFUSECTL FUSE_SIMULATOR PROMETHEUS SOURCE_DIR
 set -eu
 efusectl=$1
@@ -130,4 +130,9 @@ firing EfuseModuleSilent module=K4 channel=- job=cabinet1"
 # serve ends: its target's scrape fails, under the job name cabinet1.
 kill -TERM "$serve"; wait "$serve" 2>/dev/null || true
 wait_for "EfuseServiceAbsent pending" has_alert "pending EfuseServiceAbsent module=- channel=- job=cabinet1"
+# No rule failed to evaluate on the way (a many-to-many match, a duplicate series).
+api /api/v1/rules | $python -c '
+import json, sys
+bad = [(r["name"], r["health"], r.get("lastError")) for g in json.load(sys.stdin)["groups"] for r in g["rules"] if r["health"] != "ok"]
+sys.exit("rules not evaluated: %s" % bad if bad else 0)' || fail "a rule's evaluation failed"
 echo "PASS: the shipped rules on Prometheus scraping serve on 127.0.0.1:$metrics"
