@@ -3,6 +3,7 @@
 #include "serve/discovery.h"
 #include "serve/modulewatch.h"
 #include "serve/statejson.h"
+#include "serve/topics.h"
 
 #include <cmath>
 
@@ -17,8 +18,10 @@ void BrokerFeed::add(ModuleWatch *module)
     auto feed = std::make_unique<Feed>();
     Feed *f = feed.get();
     f->module = module;
-    f->base = options_.topic + QLatin1Char('/') + module->name();
-    f->stateTopic = (f->base + QStringLiteral("/state")).toUtf8();
+    const QString base = topics::module(options_.topic, module->name());
+    f->availabilityTopic = topics::availability(base);
+    f->eventTopic = topics::event(base);
+    f->stateTopic = topics::state(base).toUtf8();
     connect(module, &ModuleWatch::telegram, this, [this, f](const monitorrecord::Record &r) { onTelegram(*f, r); });
     connect(module, &ModuleWatch::onlineChanged, this, [this, f] { publishAvailability(*f); });
     feeds_.push_back(std::move(feed));
@@ -31,7 +34,7 @@ void BrokerFeed::remove(ModuleWatch *module)
         if ((*it)->module != module)
             continue;
         module->disconnect(this);
-        client_.publish((*it)->base + QStringLiteral("/availability"), "offline", 1, true);
+        client_.publish((*it)->availabilityTopic, "offline", 1, true);
         feeds_.erase(it);
         return;
     }
@@ -40,14 +43,14 @@ void BrokerFeed::remove(ModuleWatch *module)
 void BrokerFeed::finish()
 {
     for (const auto &f : feeds_)
-        client_.publish(f->base + QStringLiteral("/availability"), "offline", 1, true);
-    client_.publish(options_.topic + QStringLiteral("/availability"), "offline", 1, true);
+        client_.publish(f->availabilityTopic, "offline", 1, true);
+    client_.publish(topics::availability(options_.topic), "offline", 1, true);
     client_.finish(2000);
 }
 
 void BrokerFeed::onConnected()
 {
-    client_.publish(options_.topic + QStringLiteral("/availability"), "online", 1, true);
+    client_.publish(topics::availability(options_.topic), "online", 1, true);
     for (const auto &f : feeds_) {
         publishDiscovery(*f, true);
         publishAvailability(*f);
@@ -67,10 +70,10 @@ void BrokerFeed::onTelegram(Feed &f, const monitorrecord::Record &r)
         const int channels = std::min(f.previous->channels, r.channels);
         for (int lamp = 0; lamp < monitorrecord::LampCount; ++lamp) {
             // A lamp of channel 3 or 4 does not go off because a two-channel module took over.
-            if (f.previous->lamps[lamp] == r.lamps[lamp] || !statejson::lampPresent(lamp, channels))
+            if (f.previous->lamps[lamp] == r.lamps[lamp] || !lamps::present(lamp, channels))
                 continue;
             lampChanged = true;
-            queueEvent(f.base + QStringLiteral("/event"), statejson::event(r.time, lamp, r.lamps[lamp]));
+            queueEvent(f.eventTopic, statejson::event(r.time, lamp, r.lamps[lamp]));
         }
     }
     f.previous = r;
@@ -100,7 +103,7 @@ void BrokerFeed::publishState(Feed &f, const monitorrecord::Record &r)
 
 void BrokerFeed::publishAvailability(const Feed &f)
 {
-    client_.publish(f.base + QStringLiteral("/availability"), f.module->online() ? "online" : "offline", 1, true);
+    client_.publish(f.availabilityTopic, f.module->online() ? "online" : "offline", 1, true);
 }
 
 void BrokerFeed::publishDiscovery(Feed &f, bool force)
