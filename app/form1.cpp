@@ -364,8 +364,8 @@ void TForm1::describeForScreenReaders()
     };
     new MainWindowAccessibility(ui->centralwidget, lamps, values, flags);
     nameComport();
-    // The flags come last when tabbing, so that focus passes from a hidden port list to
-    // the configuration button as before.
+    // The flags come last when tabbing: focus passes from the port list, and once it is
+    // hidden from the start, to the configuration button first.
     setTabOrder(ui->Button1, ui->deutsch);
     setTabOrder(ui->deutsch, ui->englisch);
 }

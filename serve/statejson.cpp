@@ -70,13 +70,6 @@ void appendTime(std::string &out, const QDateTime &time)
 
 } // namespace
 
-QString utcTime(const QDateTime &time)
-{
-    std::string out;
-    appendTime(out, time);
-    return QString::fromStdString(out);
-}
-
 QByteArray state(const monitorrecord::Record &r)
 {
     std::string out;

@@ -24,7 +24,5 @@ inline QString lampName(int lamp) { return lamps::name(lamp); }
 
 QByteArray state(const monitorrecord::Record &record);
 QByteArray event(const QDateTime &time, int lamp, bool on);
-// UTC, ISO 8601 with milliseconds: 2026-12-13T06:40:00.123Z.
-QString utcTime(const QDateTime &time);
 
 } // namespace statejson
