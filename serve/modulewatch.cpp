@@ -58,7 +58,7 @@ void ModuleWatch::open()
 
 void ModuleWatch::keepTime()
 {
-    // The main window's display watchdog: a period of 1 s without a byte blanks it.
+    // The watchdog: a period of 1 s without a byte takes the module down.
     if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
         watchdogPeriod_.start();
         watchdog();
@@ -88,7 +88,7 @@ void ModuleWatch::look()
 
 void ModuleWatch::receive(const QByteArray &bytes)
 {
-    // The decoder decides, as for the main window; garbage never becomes a value.
+    // The line's decoder decides; garbage never becomes a value.
     receiver_.take(bytes, [this](const status::Decoded &d) {
         if (d.outcome == status::Decoded::Valid)
             onRecord(d.record);
