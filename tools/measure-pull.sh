@@ -16,9 +16,10 @@ for debs in "$cli" "$cli $gui"; do
     apt-get install -s --no-install-recommends -o Dir::State::status=/dev/null $debs > "$tmp/sim" 2>&1 \
         || { cat "$tmp/sim"; exit 1; }
     count=0; download=0; installed=0
-    for p in $(sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$tmp/sim"); do
-        case $p in efusectl|electronic-fuse|efusectl:*|electronic-fuse:*) continue ;; esac
-        case $p in *:*) ;; *) p=$p:$arch ;; esac
+    # For an arm package on another machine apt adds the host's own base too: only packages of
+    # the package's architecture (or all) count.
+    for p in $(sed -n "s/^Inst \([^ :]*\)[^ ]* .*\[\($arch\|all\)\])\$/\1:\2/p" "$tmp/sim"); do
+        case $p in efusectl:*|electronic-fuse:*) continue ;; *:all) p=${p%:all} ;; esac
         apt-cache show --no-all-versions "$p" > "$tmp/show" 2>/dev/null || continue
         grep -qx 'Essential: yes\|Priority: required' "$tmp/show" && continue
         count=$((count + 1))
