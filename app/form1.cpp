@@ -121,17 +121,16 @@ void TForm1::received(const QByteArray &bytes)
 
 void TForm1::baue_string(quint8 b)
 {
-    if (!assembler.baue_string(b))
+    const std::optional<status::Decoded> d = port.receiver().take(b);
+    if (!d)
         return;
     ui->comport->hide();
     ui->a->show();
-    ausfuehren();
+    ausfuehren(*d);
 }
 
-void TForm1::ausfuehren()
+void TForm1::ausfuehren(const status::Decoded &d)
 {
-    const QByteArray frame = assembler.takeFrame();
-    const status::Decoded d = status::decode(frame);
     if (d.outcome == status::Decoded::Ignored)
         return;
     state_.variant = d.variant;
@@ -146,7 +145,7 @@ void TForm1::ausfuehren()
     const bool four = isFourChannel(d.variant);
     showChannels34(four);
     for (int i = 0; i < status::LampCount; ++i) {
-        if (!channels34Shown_ && i >= status::Ovc3 && i <= status::Trip4)
+        if (!lamps::present(i, shownChannels()))
             continue;
         const Lamp &lamp = lamps_[i];
         if (d.lamps[i]) {
@@ -157,9 +156,10 @@ void TForm1::ausfuehren()
             lamp.on->hide();
         }
     }
+    const std::array<QString, status::ValueCount> texts = status::valueTexts(d.record);
     for (int i = 0; i < status::ValueCount; ++i)
-        values_[i]->setText(d.values[i]);
-    emit statusAccepted(frame);
+        values_[i]->setText(texts[i]);
+    emit statusAccepted(d.record);
 }
 
 void TForm1::showChannels34(bool shown)
@@ -167,7 +167,9 @@ void TForm1::showChannels34(bool shown)
     channels34Shown_ = shown;
     for (QLabel *w : {ui->k3, ui->k4, ui->k1_3, ui->k1_4})
         w->setVisible(shown);
-    for (int i = status::Ovc3; i <= status::Trip4; ++i) {
+    for (int i = 0; i < status::LampCount; ++i) {
+        if (lamps::present(i, 2))   // the lamps of channels 3 and 4 only
+            continue;
         const Lamp &lamp = lamps_[i];
         lamp.outline->setVisible(shown);
         lamp.label->setVisible(shown);
@@ -180,12 +182,12 @@ void TForm1::showChannels34(bool shown)
 
 void TForm1::Timer2Timer()
 {
-    if (!assembler.takeActivity()) {
+    if (!port.receiver().takeActivity()) {
         for (int i = 0; i < status::LampCount; ++i) {
             const Lamp &lamp = lamps_[i];
             lamp.on->hide();
             // The pictures of hidden rows stay hidden.
-            lamp.off->setVisible(channels34Shown_ || i < status::Ovc3 || i > status::Trip4);
+            lamp.off->setVisible(lamps::present(i, shownChannels()));
         }
         for (QLabel *value : values_)
             value->setText(QString());   // unlike clear(), tells screen readers
@@ -362,8 +364,8 @@ void TForm1::describeForScreenReaders()
     };
     new MainWindowAccessibility(ui->centralwidget, lamps, values, flags);
     nameComport();
-    // The flags come last when tabbing, so that focus passes from a hidden port list to
-    // the configuration button as before.
+    // The flags come last when tabbing: focus passes from the port list, and once it is
+    // hidden from the start, to the configuration button first.
     setTabOrder(ui->Button1, ui->deutsch);
     setTabOrder(ui->deutsch, ui->englisch);
 }

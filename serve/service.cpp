@@ -8,6 +8,7 @@
 #include "serve/mqttclient.h"
 #include "serve/serveconf.h"
 #include "serve/servetexts.h"
+#include "serve/topics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ bool Service::start(QString *error)
         s.user = b.user;
         s.password = b.password;
         s.protocolVersion = options_.mqttVersion;
-        s.willTopic = options_.topic + QStringLiteral("/availability");
+        s.willTopic = topics::availability(options_.topic);
         s.willPayload = "offline";
         if (!options_.passwordFile.isEmpty()) {
             QFile file(options_.passwordFile);
@@ -128,7 +129,13 @@ void Service::readLines()
 {
     // The state messages of one tick go to the broker together.
     const MqttClient::Batch batch(client_.get());
-    ModuleWatch::poll(lines_, modules_);
+    std::vector<SerialLine *> lines;
+    lines.reserve(size_t(modules_.size()));
+    for (ModuleWatch *m : std::as_const(modules_))
+        lines.push_back(&m->line());
+    lines_.readWaiting(lines);
+    for (ModuleWatch *m : std::as_const(modules_))
+        m->keepTime();
     if (feed_)
         feed_->publishDue();
 }

@@ -95,7 +95,9 @@ has cli usr/bin/efusectl usr/bin/fuse-simulator \
     usr/share/man/man1/efusectl.1.gz usr/share/man/man1/fuse-simulator.1.gz \
     usr/share/bash-completion/completions/efusectl \
     lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf \
-    usr/share/doc/efusectl/copyright usr/share/doc/efusectl/changelog.gz
+    usr/share/doc/efusectl/copyright usr/share/doc/efusectl/changelog.gz \
+    usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml \
+    usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json
 has gui usr/bin/electronic-fuse \
     usr/share/applications/$id.desktop usr/share/icons/hicolor/scalable/apps/$id.svg \
     usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/electronic-fuse.1.gz \
@@ -133,6 +135,12 @@ grep -qx /etc/electronic-fuse/serve.conf "$tmp/control/conffiles" && pass "serve
     || fail "serve.conf is not among efusectl's conffiles"
 dpkg-deb -e "$gui" "$tmp/gui-control"
 [ ! -e "$tmp/gui-control/conffiles" ] && pass "electronic-fuse has no conffile" || fail "electronic-fuse has conffiles: $(cat "$tmp/gui-control/conffiles")"
+# The alert rules as installed load into Prometheus; the dashboard is JSON Grafana can import.
+promtool check rules "$root/usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml" > /dev/null \
+    && pass "promtool check rules on the installed rules" || fail "promtool rejects the installed rules"
+/usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["panels"] and d["uid"]' \
+    "$root/usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json" \
+    && pass "the installed dashboard is JSON with panels" || fail "the installed dashboard is no dashboard"
 # A cross build's programs run under qemu-user with the arm libraries installed beside the host's.
 case $arch in
     arm64) emulator=qemu-aarch64 ;;
