@@ -115,9 +115,9 @@ package: deps-package build
 check: build
 	cd $(BUILD) && ctest --output-on-failure -L 'unit|offscreen' -j$(JOBS)
 
-# Every test: the normal build (with a two-minute soak at full line rate), the Debian package
-# and its checks, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target briefly.
+# Every test: the normal build (with a two-minute soak at full line rate), the Debian packages
+# and their checks, both packages for arm64 and armhf tested under qemu-user, the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target briefly.
 test: test-plain test-package test-arm test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 

@@ -15,17 +15,17 @@ for debs in "$cli" "$cli $gui"; do
     # shellcheck disable=SC2086
     apt-get install -s --no-install-recommends -o Dir::State::status=/dev/null $debs > "$tmp/sim" 2>&1 \
         || { cat "$tmp/sim"; exit 1; }
-    count=0; download=0; installed=0
     # For an arm package on another machine apt adds the host's own base too: only packages of
     # the package's architecture (or all) count.
-    for p in $(sed -n "s/^Inst \([^ :]*\)[^ ]* .*\[\($arch\|all\)\])\$/\1:\2/p" "$tmp/sim"); do
-        case $p in efusectl:*|electronic-fuse:*) continue ;; *:all) p=${p%:all} ;; esac
-        apt-cache show --no-all-versions "$p" > "$tmp/show" 2>/dev/null || continue
-        grep -qx 'Essential: yes\|Priority: required' "$tmp/show" && continue
-        count=$((count + 1))
-        download=$((download + $(sed -n 's/^Size: //p' "$tmp/show")))
-        installed=$((installed + $(sed -n 's/^Installed-Size: //p' "$tmp/show")))
-    done
+    names=$(sed -n "s/^Inst \([^ :]*\)[^ ]* .*\[\($arch\|all\)\])\$/\1:\2/p" "$tmp/sim" \
+        | grep -v '^efusectl:\|^electronic-fuse:' | sed 's/:all$//')
+    # shellcheck disable=SC2086
+    set -- $(apt-cache show --no-all-versions $names | awk '
+        /^$/ { if (!skip && size) { n++; s += size; i += inst } size = inst = skip = 0; next }
+        /^Size: / { size = $2 } /^Installed-Size: / { inst = $2 }
+        /^Essential: yes$/ || /^Priority: required$/ { skip = 1 }
+        END { if (!skip && size) { n++; s += size; i += inst } print n + 0, s + 0, i + 0 }')
+    count=$1; download=$2; installed=$3
     echo "$(basename "$deb"): $(($(stat -c %s "$deb") / 1024)) KiB, installed $(dpkg-deb -f "$deb" Installed-Size) KiB;" \
         "apt adds $count packages, $((download / 1048576)) MiB to download, $((installed / 1024)) MiB installed"
 done
