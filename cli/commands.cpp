@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
-#include "cli/configcompare.h"
-#include "cli/configfilecheck.h"
+#include "serve/configcompare.h"
+#include "serve/configfilecheck.h"
 #include "cli/configinput.h"
 #include "cli/exitstatus.h"
 #include "cli/efusectltexts.h"

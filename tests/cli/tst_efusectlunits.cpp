@@ -1,7 +1,7 @@
 // The pure parts of efusectl: records of `monitor`, the command line, the verify comparison
 // and the file checks of `write`.
-#include "cli/configcompare.h"
-#include "cli/configfilecheck.h"
+#include "serve/configcompare.h"
+#include "serve/configfilecheck.h"
 #include "cli/configinput.h"
 #include "cli/invocation.h"
 #include "link/monitorrecord.h"
