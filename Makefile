@@ -23,7 +23,7 @@ BENCH_SECONDS ?= 10
 CI_FUZZ_SECONDS ?= 15
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
-FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file
+FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file fuzz_config_request
 
 .PHONY: all deps deps-package deps-test build run demo package check test test-plain test-package test-sanitize soak bench bench-nodered fuzz fuzz-build clean
 
