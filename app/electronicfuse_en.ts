@@ -478,9 +478,20 @@
         <translation>The password is in the broker's address and in password-file: only one of them.</translation>
     </message>
     <message>
-        <source>ha-discovery, cafile und password-file brauchen einen Broker (mqtt).</source>
-        <translation>ha-discovery, cafile and password-file need a broker (mqtt).</translation>
+        <source>ha-discovery, cafile, password-file und allow-write brauchen einen Broker (mqtt).</source>
+        <translation>ha-discovery, cafile, password-file and allow-write need a broker (mqtt).</translation>
     </message>
+    <message>
+        <source>allow-write „%1“: %2</source>
+        <translation>allow-write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%1: Konfigurationsauftrag %2: %3; Ergebnis: %4</source>
+        <translation>%1: configuration request %2: %3; result: %4</translation>
+    </message>
+    <message>
+        <source>keine Änderung</source>
+        <translation>no change</translation></message>
     <message>
         <source>cafile gilt nur für mqtts://.</source>
         <translation>cafile applies to mqtts:// only.</translation>

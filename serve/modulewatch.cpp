@@ -77,8 +77,21 @@ void ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch 
     }
 }
 
+bool ModuleWatch::quietForExchange() const
+{
+    return exchanging_ || (sinceExchange_.isValid() && sinceExchange_.elapsed() < ExchangeQuietMs);
+}
+
 void ModuleWatch::keepTime()
 {
+    if (quietForExchange()) {
+        // Counted from the end of the quiet, as if a telegram had just come.
+        watchdogPeriod_.start();
+        activity_ = true;
+        if (online_)
+            sinceTelegram_.start();
+        return;
+    }
     // The main window's display watchdog: a period of 1 s without a byte blanks it.
     if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
         watchdogPeriod_.start();
@@ -100,7 +113,37 @@ void ModuleWatch::look()
         open();
 }
 
+void ModuleWatch::holdTelegrams()
+{
+    holding_ = true;
+}
+
+void ModuleWatch::releaseTelegrams(const QByteArray &consumed)
+{
+    holding_ = false;
+    for (const QByteArray &frame : std::exchange(held_, {})) {
+        if (consumed.isEmpty() || !consumed.contains(frame))
+            take(frame);
+    }
+}
+
+void ModuleWatch::setExchanging(bool on)
+{
+    exchanging_ = on;
+    if (!on)
+        sinceExchange_.start();
+}
+
 void ModuleWatch::onTelegram(const QByteArray &frame)
+{
+    if (holding_) {
+        held_ << frame;
+        return;
+    }
+    take(frame);
+}
+
+void ModuleWatch::take(const QByteArray &frame)
 {
     // The decoder decides, as for the main window; garbage never becomes a value.
     auto record = monitorrecord::fromFrame(frame, QDateTime::currentDateTimeUtc());

@@ -24,6 +24,9 @@ public:
     static constexpr int OfflineMs = 2000;
     // The main window's display watchdog.
     static constexpr int WatchdogMs = 1000;
+    // A module answers a configuration request instead of sending telegrams: its silence
+    // during an exchange and this long after it is the exchange's, not the module's.
+    static constexpr int ExchangeQuietMs = 2000;
 
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
     ~ModuleWatch() override;
@@ -36,6 +39,8 @@ public:
     static void poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
 
     QString name() const { return name_; }
+    // The line, shared with the configuration exchanges (which neither open nor close it).
+    SerialLine &line() { return line_; }
 
     // Telegrams keep coming (within OfflineMs of each other).
     bool online() const { return online_; }
@@ -53,6 +58,15 @@ public:
     };
     Counters counters() const;
 
+public slots:
+    // A configuration reply is being read: telegrams taken meanwhile wait for its verdict.
+    void holdTelegrams();
+    // The attempt is over: the waiting telegrams are taken as usual, except the reply the
+    // attempt took as its answer (a two-port reply has the shape of a status telegram).
+    void releaseTelegrams(const QByteArray &consumed);
+    // A configuration exchange runs (the watchdog and the offline report wait).
+    void setExchanging(bool on);
+
 signals:
     void telegram(const monitorrecord::Record &record);
     void onlineChanged(bool online);
@@ -64,6 +78,8 @@ private:
     void open();
     void look();
     void onTelegram(const QByteArray &frame);
+    void take(const QByteArray &frame);
+    bool quietForExchange() const;
     void watchdog();
     void keepTime();
     void setOnline(bool online);
@@ -84,5 +100,9 @@ private:
     bool everOpened_ = false;
     qint64 reopenings_ = 0;
     QString lastReport_;
+    bool holding_ = false;
+    QList<QByteArray> held_;
+    bool exchanging_ = false;
+    QElapsedTimer sinceExchange_;   // since the last exchange ended
     std::optional<monitorrecord::Record> latest_;
 };

@@ -24,6 +24,7 @@ constexpr OptionRule Rules[] = {
     {"mqtt-version", Arity::Required}, {"cafile", Arity::Required}, {"password-file", Arity::Required},
     {"topic", Arity::Required},    {"interval", Arity::Required}, {"ha-discovery", Arity::Optional},
     {"metrics", Arity::Required},  {"quiet", Arity::None},        {"verbose", Arity::None},
+    {"allow-write", Arity::Required},
 };
 
 // The device a name resolves to, for telling two names of one device apart without opening it.
@@ -219,6 +220,19 @@ Built build(const QList<Setting> &settings)
             o.metricsPort = port;
             if (!address.isEmpty())
                 o.metricsAddress = address;
+        } else if (s.option == QLatin1String("allow-write")) {
+            // NAME[,NAME...] or all; given more than once, the names add up.
+            for (const QString &part : value.split(QLatin1Char(','))) {
+                const QString name = part.trimmed();
+                if (name == QLatin1String("all")) {
+                    o.allowWriteAll = true;
+                    continue;
+                }
+                const QString why = nameError(name);
+                if (!why.isEmpty())
+                    return fail(tr(serveText::BadAllowWrite).arg(value, why));
+                o.allowWrite << name;
+            }
         } else if (s.option == QLatin1String("quiet")) {
             o.quiet = true;
         } else if (s.option == QLatin1String("verbose")) {
@@ -236,7 +250,8 @@ Built build(const QList<Setting> &settings)
         return failAt(0, tr(serveText::QuietVerbose));
     if (!o.passwordFile.isEmpty() && !passwordInUrl.isEmpty())
         return failAt(mqttLine, tr(serveText::PasswordTwice));
-    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty()))
+    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty() || o.allowWriteAll
+                      || !o.allowWrite.isEmpty()))
         return failAt(0, tr(serveText::NeedsBroker));
     if (o.broker && !o.broker->tls && !o.caFile.isEmpty())
         return failAt(mqttLine, tr(serveText::CaFileWithoutTls));

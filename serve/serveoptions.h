@@ -54,6 +54,9 @@ struct Options
     int metricsPort = 0;
     bool quiet = false;
     bool verbose = false;
+    // Modules whose configuration a set request may write (--allow-write): by name, or all.
+    QStringList allowWrite;
+    bool allowWriteAll = false;
 };
 
 struct Built

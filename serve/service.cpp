@@ -3,6 +3,7 @@
 #include "link/portdiagnosis.h"
 #include "link/portnames.h"
 #include "serve/brokerfeed.h"
+#include "serve/configfeed.h"
 #include "serve/metrics.h"
 #include "serve/modulewatch.h"
 #include "serve/mqttclient.h"
@@ -93,6 +94,8 @@ bool Service::start(QString *error)
         }
         client_ = std::make_unique<MqttClient>(s);
         feed_ = std::make_unique<BrokerFeed>(*client_, options_);
+        configFeed_ = std::make_unique<ConfigFeed>(*client_, options_, metrics_.get(),
+                                                   [](const QString &text) { message(text); });
         connect(client_.get(), &MqttClient::connected, this, [this] {
             lastBrokerProblem_.clear();
             log(serveText::tr(serveText::BrokerConnected).arg(brokerName_), false);
@@ -157,6 +160,8 @@ void Service::addModule(const QString &name, const QString &deviceName)
     }
     if (feed_)
         feed_->add(module);
+    if (configFeed_)
+        configFeed_->add(module);
     module->start();
 }
 
@@ -165,6 +170,8 @@ void Service::dropModule(const QString &name)
     ModuleWatch *module = modules_.take(name);
     if (!module)
         return;
+    if (configFeed_)
+        configFeed_->remove(module);
     if (feed_)
         feed_->remove(module);
     if (metrics_)
