@@ -267,7 +267,7 @@ QString helpText(const QString &program)
     return QStringLiteral(
                "%1 serve [PORT|NAME=PORT]... [--all] [--mqtt URL] [--topic PREFIX] [--interval SECONDS]\n"
                "      [--cafile FILE] [--password-file FILE] [--mqtt-version 3.1.1|5] [--ha-discovery[=PREFIX]]\n"
-               "      [--metrics [ADDR:]PORT] [--quiet|--verbose] [--config FILE]\n"
+               "      [--metrics [ADDR:]PORT] [--allow-write NAME[,NAME...]|all] [--quiet|--verbose] [--config FILE]\n"
                "%1 serve --check-config FILE\n\n")
                .arg(program)
         + serveText::tr(serveText::HelpServe) + QStringLiteral("\n\nman efusectl\n");
