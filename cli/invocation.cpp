@@ -2,6 +2,7 @@
 
 #include "cli/efusectltexts.h"
 #include "link/portnames.h"
+#include "serve/serveoptions.h"
 #include "serve/service.h"
 #include "serve/servetexts.h"
 
@@ -69,12 +70,20 @@ struct Options
                               QStringLiteral("FILE")};
     QCommandLineOption variant{QStringLiteral("variant"), tr(efusectltext::OptionVariant), QStringLiteral("TYPE")};
     QCommandLineOption verify{QStringLiteral("verify"), tr(efusectltext::OptionVerify)};
+    QCommandLineOption mqtt{QStringLiteral("mqtt"), tr(efusectltext::OptionMqtt), QStringLiteral("URL")};
+    QCommandLineOption topic{QStringLiteral("topic"), tr(efusectltext::OptionServeTopic), QStringLiteral("PREFIX")};
+    QCommandLineOption caFile{QStringLiteral("cafile"), tr(efusectltext::OptionBrokerLogin), QStringLiteral("FILE")};
+    QCommandLineOption passwordFile{QStringLiteral("password-file"), tr(efusectltext::OptionBrokerLogin),
+                                    QStringLiteral("FILE")};
+    QCommandLineOption mqttVersion{QStringLiteral("mqtt-version"), tr(efusectltext::OptionBrokerLogin),
+                                   QStringLiteral("VERSION")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, tr(efusectltext::OptionHelp)};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, tr(efusectltext::OptionVersion)};
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({seconds, count, format, output, variant, verify, help, version});
+        parser.addOptions({seconds, count, format, output, variant, verify, mqtt, topic, caFile, passwordFile,
+                           mqttVersion, help, version});
     }
 };
 
@@ -94,9 +103,13 @@ QList<OptionHelp> optionsOf(Command command)
     case Command::Info:
         return {{"--format text|json", efusectltext::OptionInfoFormat}};
     case Command::Read:
-        return {{"-o, --output FILE", efusectltext::OptionOutput}, {"--variant TYPE", efusectltext::OptionVariant}};
+        return {{"-o, --output FILE", efusectltext::OptionOutput}, {"--variant TYPE", efusectltext::OptionVariant},
+                {"--mqtt URL", efusectltext::OptionMqtt}, {"--topic PREFIX", efusectltext::OptionServeTopic},
+                {"--cafile FILE, --password-file FILE, --mqtt-version 3.1.1|5", efusectltext::OptionBrokerLogin}};
     case Command::Write:
-        return {{"--verify", efusectltext::OptionVerify}, {"--variant TYPE", efusectltext::OptionVariant}};
+        return {{"--verify", efusectltext::OptionVerify}, {"--variant TYPE", efusectltext::OptionVariant},
+                {"--mqtt URL", efusectltext::OptionMqtt}, {"--topic PREFIX", efusectltext::OptionServeTopic},
+                {"--cafile FILE, --password-file FILE, --mqtt-version 3.1.1|5", efusectltext::OptionBrokerLogin}};
     case Command::Ports:
         return {{"--format text|json", efusectltext::OptionPortsFormat}};
     case Command::Serve:
@@ -110,8 +123,8 @@ QString synopsis(Command command)
     switch (command) {
     case Command::Monitor: return QStringLiteral("monitor PORT [--seconds N] [--count N] [--format csv|json]");
     case Command::Info: return QStringLiteral("info PORT [--format text|json]");
-    case Command::Read: return QStringLiteral("read PORT [-o FILE|-] [--variant TYPE]");
-    case Command::Write: return QStringLiteral("write PORT FILE|- [--verify] [--variant TYPE]");
+    case Command::Read: return QStringLiteral("read PORT|NAME [-o FILE|-] [--variant TYPE] [--mqtt URL [--topic PREFIX]]");
+    case Command::Write: return QStringLiteral("write PORT|NAME FILE|- [--verify] [--variant TYPE] [--mqtt URL [--topic PREFIX]]");
     case Command::Ports: return QStringLiteral("ports [--format text|json]");
     case Command::Serve: return QStringLiteral("serve [PORT|NAME=PORT]... [--all] [--mqtt URL] [OPTIONS]");
     }
@@ -213,6 +226,34 @@ Parsed parse(const QStringList &arguments)
         || refuse(o.variant, inv.command == Command::Read || inv.command == Command::Write)
         || refuse(o.output, inv.command == Command::Read) || refuse(o.verify, inv.command == Command::Write))
         return result;
+    const bool configCommand = inv.command == Command::Read || inv.command == Command::Write;
+    for (const QCommandLineOption *option : {&o.mqtt, &o.topic, &o.caFile, &o.passwordFile, &o.mqttVersion}) {
+        if (refuse(*option, configCommand))
+            return result;
+        if (option != &o.mqtt && parser.isSet(*option) && !parser.isSet(o.mqtt)) {
+            result.error = tr(efusectltext::NeedsMqtt).arg(QStringLiteral("--") + option->names().last());
+            return result;
+        }
+    }
+    if (parser.isSet(o.mqtt)) {
+        // The same rules as serve's own options.
+        QList<serveoptions::Setting> settings{{QStringLiteral("module"), QStringLiteral("COM1"), 0},
+                                              {QStringLiteral("mqtt"), parser.value(o.mqtt), 0}};
+        for (const QCommandLineOption *option : {&o.topic, &o.caFile, &o.passwordFile, &o.mqttVersion}) {
+            if (parser.isSet(*option))
+                settings << serveoptions::Setting{option->names().last(), parser.value(*option), 0};
+        }
+        const serveoptions::Built built = serveoptions::build(settings);
+        if (!built.options) {
+            result.error = built.error;
+            return result;
+        }
+        inv.mqtt = parser.value(o.mqtt);
+        inv.topic = built.options->topic;
+        inv.caFile = built.options->caFile;
+        inv.passwordFile = built.options->passwordFile;
+        inv.mqttVersion = built.options->mqttVersion;
+    }
 
     if (ports) {
         inv.format = Format::Text;
@@ -236,12 +277,20 @@ Parsed parse(const QStringList &arguments)
         return result;
     }
     inv.portArgument = args.takeFirst();
-    const auto device = portDeviceName(inv.portArgument);
-    if (!device) {
-        result.error = tr(efusectltext::BadPort).arg(inv.portArgument);
-        return result;
+    if (!inv.mqtt.isEmpty()) {
+        // Through serve: the module's name, one topic level.
+        if (const QString why = serveoptions::nameError(inv.portArgument); !why.isEmpty()) {
+            result.error = why;
+            return result;
+        }
+    } else {
+        const auto device = portDeviceName(inv.portArgument);
+        if (!device) {
+            result.error = tr(efusectltext::BadPort).arg(inv.portArgument);
+            return result;
+        }
+        inv.portDeviceName = *device;
     }
-    inv.portDeviceName = *device;
     if (inv.command == Command::Write) {
         if (args.isEmpty()) {
             result.error = tr(efusectltext::MissingFile);

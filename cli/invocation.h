@@ -37,6 +37,13 @@ struct Invocation
     QString configFile;        // write: "-" reads stdin
     bool verify = false;       // write
     std::optional<ModuleVariant> variant;   // read, write: skips learning it
+    // read, write through a running efusectl serve: its broker (portArgument is then the
+    // module's name) and how to reach it, as serve has them.
+    QString mqtt;
+    QString topic = QStringLiteral("electronic-fuse");
+    QString caFile;
+    QString passwordFile;
+    int mqttVersion = 4;
     QStringList serveArguments;   // serve: everything after the command, for its own parser
 };
 

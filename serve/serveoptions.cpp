@@ -3,6 +3,7 @@
 #include "link/portnames.h"
 #include "serve/servetexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
@@ -115,6 +116,21 @@ std::optional<double> parseInterval(const QString &text)
     if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
         return std::nullopt;
     return seconds;
+}
+
+std::optional<QString> passwordFromFile(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = tr(serveText::FileUnreadable).arg(file, f.errorString());
+        return std::nullopt;
+    }
+    const QString password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    if (password.isEmpty()) {
+        *error = tr(serveText::PasswordFileEmpty).arg(file);
+        return std::nullopt;
+    }
+    return password;
 }
 
 QString defaultName(const QString &deviceName)

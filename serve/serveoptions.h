@@ -85,6 +85,10 @@ QString prefixError(const QString &prefix);   // one or more levels, no wildcard
 std::optional<Broker> parseBroker(const QString &url, QString *error);
 std::optional<double> parseInterval(const QString &text);
 
+// The broker's password from the first line of a file; nothing, with the reason, when it
+// cannot be read or that line is empty.
+std::optional<QString> passwordFromFile(const QString &file, QString *error);
+
 // The module's name when none is given: the COM name, else the device file's name.
 QString defaultName(const QString &deviceName);
 

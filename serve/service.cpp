@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -81,16 +80,10 @@ bool Service::start(QString *error)
         s.willTopic = options_.topic + QStringLiteral("/availability");
         s.willPayload = "offline";
         if (!options_.passwordFile.isEmpty()) {
-            QFile file(options_.passwordFile);
-            if (!file.open(QIODevice::ReadOnly)) {
-                *error = serveText::tr(serveText::FileUnreadable).arg(options_.passwordFile, file.errorString());
+            const std::optional<QString> password = serveoptions::passwordFromFile(options_.passwordFile, error);
+            if (!password)
                 return false;
-            }
-            s.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-            if (s.password.isEmpty()) {
-                *error = serveText::tr(serveText::PasswordFileEmpty).arg(options_.passwordFile);
-                return false;
-            }
+            s.password = *password;
         }
         client_ = std::make_unique<MqttClient>(s);
         feed_ = std::make_unique<BrokerFeed>(*client_, options_);

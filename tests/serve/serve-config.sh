@@ -194,6 +194,29 @@ before=$(wc -l < "$work/states")
 wait_for "K1's state after the failed request" sh -c "[ \$(wc -l < '$work/states') -gt $before ]"
 ! grep -q 'K1/availability offline' "$work/availability" || fail "K1 went offline during the exchange"
 
+echo "== efusectl read and write --verify through the broker; locally the port names the way"
+set +e
+"$efusectl" read COM16 > /dev/null 2> "$work/local.err"; status=$?
+set -e
+[ $status = 7 ] && grep -q 'efusectl serve (process [0-9]*) holds the port: .*--mqtt' "$work/local.err" \
+    || fail "local read of a served port: $status $(cat "$work/local.err")"
+through() { "$efusectl" "$@" --mqtt "mqtt://127.0.0.1:$port" --topic plant; }
+through read K3 -o "$work/K3.txt" || fail "read through serve"
+printf 'config\r\n12,00,F0,42,00;\r\n02,80,08,C0;\r\nAE081DDD12F256\r\n' | cmp - "$work/K3.txt" || fail "K3.txt: $(cat -A "$work/K3.txt")"
+sed 's/^12,00,F0,42,00;/88,11,D6,00,00;/' "$work/K3.txt" > "$work/K3-new.txt"
+through write K3 "$work/K3-new.txt" --verify 2> "$work/write.err" || fail "write through serve: $(cat "$work/write.err")"
+grep -q 'Read back: every field matches' "$work/write.err" || fail "write: $(cat "$work/write.err")"
+[ "$(stored 3)" = 8811d6028008c00000 ] || fail "K3 holds $(stored 3)"
+set +e
+through write K2 "$work/K3-new.txt" 2> "$work/write.err"; status=$?
+set -e
+[ $status = 5 ] || fail "a two-port file for K2: $status $(cat "$work/write.err")"
+set +e
+printf 'config\r\n66,66,D6,07;\r\nAA,C0;\r\nAE081DDD12F256\r\n' > "$work/K2.txt"
+through write K2 "$work/K2.txt" 2> "$work/write.err"; status=$?
+set -e
+[ $status = 7 ] && grep -q 'not allowed' "$work/write.err" || fail "K2 not allowed: $status $(cat "$work/write.err")"
+
 echo "== the counter"
 scrape > "$work/metrics"
 grep -q 'efuse_config_writes_total{module="K1",result="ok"} [1-9]' "$work/metrics" || fail "no ok count"
