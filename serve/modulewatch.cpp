@@ -3,16 +3,14 @@
 #include "link/portdiagnosis.h"
 #include "serve/servetexts.h"
 
-#include <QDateTime>
 #include <utility>
 
 ModuleWatch::ModuleWatch(const QString &name, const QString &deviceName, QObject *parent)
-    : QObject(parent), name_(name), deviceName_(deviceName), line_(this), status_(line_, this)
+    : QObject(parent), name_(name), deviceName_(deviceName), line_(this), receiver_(LineReceiver::Clock::Utc)
 {
     lookTimer_.setInterval(DeviceReappearance::LookMs);
     connect(&lookTimer_, &QTimer::timeout, this, &ModuleWatch::look);
-    connect(&line_, &SerialLine::readFinished, this, [this] { activity_ = true; });
-    connect(&status_, &ConnectionStatus::telegramAccepted, this, &ModuleWatch::onTelegram);
+    connect(&line_, &SerialLine::readFinished, this, &ModuleWatch::receive);
     connect(&line_, &SerialLine::lost, this, [this] {
         setOnline(false);
         report(serveText::tr(serveText::LineLost).arg(line_.openedPath()), true);
@@ -26,7 +24,7 @@ ModuleWatch::~ModuleWatch()
 
 ModuleWatch::Counters ModuleWatch::counters() const
 {
-    const ConnectionStatus::Counters now = status_.counters();
+    const LineReceiver::Counters &now = receiver_.counters();
     return {before_.accepted + now.accepted, before_.rejected + now.rejected, before_.outside + now.outside,
             reopenings_};
 }
@@ -39,11 +37,6 @@ void ModuleWatch::start()
 
 void ModuleWatch::open()
 {
-    // ConnectionStatus starts its counters afresh at a successful open: keep what they held.
-    const ConnectionStatus::Counters now = status_.counters();
-    before_.accepted += now.accepted;
-    before_.rejected += now.rejected;
-    before_.outside += now.outside;
     const bool ok = line_.open(deviceName_);
     reappearance_.noteAttempt(deviceName_);
     if (!ok) {
@@ -52,29 +45,17 @@ void ModuleWatch::open()
         lookTimer_.start();
         return;
     }
+    // The receive step starts afresh with the line: keep what it counted.
+    const LineReceiver::Counters &now = receiver_.counters();
+    before_.accepted += now.accepted;
+    before_.rejected += now.rejected;
+    before_.outside += now.outside;
+    receiver_.restart();
     if (everOpened_)
         ++reopenings_;
     everOpened_ = true;
     lookTimer_.stop();
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
-}
-
-void ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch *> &modules)
-{
-    // A line without its device is closed, and the group leaves it out.
-    std::vector<SerialLine *> lines;
-    lines.reserve(size_t(modules.size()));
-    for (ModuleWatch *m : modules)
-        lines.push_back(&m->line_);
-    group.readWaiting(lines);
-    for (ModuleWatch *m : modules) {
-        m->keepTime();
-        if (m->line_.isUsable() || m->lookTimer_.isActive())
-            continue;
-        m->setOnline(false);
-        m->line_.close();
-        m->lookTimer_.start();
-    }
 }
 
 bool ModuleWatch::quietForExchange() const
@@ -85,22 +66,32 @@ bool ModuleWatch::quietForExchange() const
 void ModuleWatch::keepTime()
 {
     if (quietForExchange()) {
-        // Counted from the end of the quiet, as if a telegram had just come.
+        // The watchdog's period starts again when the quiet ends.
         watchdogPeriod_.start();
-        activity_ = true;
-        if (online_)
-            sinceTelegram_.start();
+    } else {
+        // The main window's display watchdog: a period of 1 s without a byte blanks it.
+        if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
+            watchdogPeriod_.start();
+            watchdog();
+        }
+        // Silence counts from the end of an exchange's quiet at the earliest.
+        qint64 silentMs = receiver_.sinceTelegramMs();
+        if (sinceExchange_.isValid()) {
+            const qint64 sinceQuiet = sinceExchange_.elapsed() - ExchangeQuietMs;
+            if (silentMs < 0 || sinceQuiet < silentMs)
+                silentMs = sinceQuiet;
+        }
+        if (online_ && (silentMs < 0 || silentMs >= OfflineMs)) {
+            setOnline(false);
+            report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
+        }
+    }
+    // A line without its device is closed, and the service's look leaves it out.
+    if (line_.isUsable() || lookTimer_.isActive())
         return;
-    }
-    // The main window's display watchdog: a period of 1 s without a byte blanks it.
-    if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
-        watchdogPeriod_.start();
-        watchdog();
-    }
-    if (online_ && sinceTelegram_.elapsed() >= OfflineMs) {
-        setOnline(false);
-        report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
-    }
+    setOnline(false);
+    line_.close();
+    lookTimer_.start();
 }
 
 void ModuleWatch::look()
@@ -121,10 +112,11 @@ void ModuleWatch::holdTelegrams()
 void ModuleWatch::releaseTelegrams(const QByteArray &consumed)
 {
     holding_ = false;
-    for (const QByteArray &frame : std::exchange(held_, {})) {
-        if (consumed.isEmpty() || !consumed.contains(frame))
-            take(frame);
-    }
+    QByteArray bytes = std::exchange(held_, {});
+    const qsizetype at = consumed.isEmpty() ? -1 : bytes.indexOf(consumed);
+    if (at >= 0)
+        bytes.remove(at, consumed.size());
+    take(bytes);
 }
 
 void ModuleWatch::setExchanging(bool on)
@@ -134,23 +126,27 @@ void ModuleWatch::setExchanging(bool on)
         sinceExchange_.start();
 }
 
-void ModuleWatch::onTelegram(const QByteArray &frame)
+void ModuleWatch::receive(const QByteArray &bytes)
 {
     if (holding_) {
-        held_ << frame;
+        held_ += bytes;
         return;
     }
-    take(frame);
+    take(bytes);
 }
 
-void ModuleWatch::take(const QByteArray &frame)
+void ModuleWatch::take(const QByteArray &bytes)
 {
     // The decoder decides, as for the main window; garbage never becomes a value.
-    auto record = monitorrecord::fromFrame(frame, QDateTime::currentDateTimeUtc());
-    if (!record)
-        return;
+    receiver_.take(bytes, [this](const status::Decoded &d) {
+        if (d.outcome == status::Decoded::Valid)
+            onRecord(d.record);
+    });
+}
+
+void ModuleWatch::onRecord(const monitorrecord::Record &record)
+{
     latest_ = record;
-    sinceTelegram_.start();
     if (!up_) {
         up_ = true;
         emit upChanged(true);
@@ -159,12 +155,12 @@ void ModuleWatch::take(const QByteArray &frame)
         setOnline(true);
         report(serveText::tr(serveText::LineReceiving).arg(line_.openedPath()), false);
     }
-    emit telegram(*record);
+    emit telegram(record);
 }
 
 void ModuleWatch::watchdog()
 {
-    if (!std::exchange(activity_, false) && up_) {
+    if (!receiver_.takeActivity() && up_) {
         up_ = false;
         emit upChanged(false);
     }

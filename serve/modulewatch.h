@@ -1,21 +1,20 @@
 #pragma once
 
-#include "link/connectionstatus.h"
 #include "link/devicereappearance.h"
+#include "link/linereceiver.h"
 #include "link/monitorrecord.h"
 #include "link/serialline.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <optional>
 
-// One module of efusectl serve: its line read at the service's tick (poll()), the bytes put
-// together and decoded by the main window's assembler and decoder (in the line's
-// ConnectionStatus, which counts them too), its display blanked after the window's 1 s of
-// silence, and the device opened again whenever it is there (again), forever. Everything
-// completes by signal or timer on the one thread.
+// One module of efusectl serve: what its line brings goes through the line's receive step
+// (LineReceiver, as for the main window), the module counts as down after the window's 1 s
+// of silence and offline after 2 s without a telegram, and the device is opened again
+// whenever it is there (again), forever. Whoever reads the line (the service's tick) calls
+// keepTime() after each look. Everything completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
 {
     Q_OBJECT
@@ -31,16 +30,18 @@ public:
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
     ~ModuleWatch() override;
 
-    // The first open; after it the module runs by itself, read at each poll().
+    // The first open; after it the module runs by itself, its line read by the service.
     void start();
-    // Takes in what the modules' lines brought since the last call, with one look at all
-    // of them, and keeps their time (watchdog, silence): the service's read tick, so that
-    // no module wakes the process by a timer of its own while telegrams come.
-    static void poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
+    // The module's line: the service looks at it with the others' (SerialLineGroup); its
+    // bytes come in by readFinished(). The configuration exchanges share it (they neither
+    // open nor close it).
+    SerialLine &line() { return line_; }
+    // The module's time after a look at its line: the watchdog, silence, a line given up
+    // (closed, then watched for its device). Called from the service's read tick, so that no
+    // module wakes the process by a timer of its own while telegrams come.
+    void keepTime();
 
     QString name() const { return name_; }
-    // The line, shared with the configuration exchanges (which neither open nor close it).
-    SerialLine &line() { return line_; }
 
     // Telegrams keep coming (within OfflineMs of each other).
     bool online() const { return online_; }
@@ -59,10 +60,11 @@ public:
     Counters counters() const;
 
 public slots:
-    // A configuration reply is being read: telegrams taken meanwhile wait for its verdict.
+    // A configuration reply is being read: what the line brings meanwhile waits for the
+    // attempt's verdict.
     void holdTelegrams();
-    // The attempt is over: the waiting telegrams are taken as usual, except the reply the
-    // attempt took as its answer (a two-port reply has the shape of a status telegram).
+    // The attempt is over: what waited goes through the receive step, except the reply the
+    // attempt took as its answer (a two-port reply has the very shape of a status telegram).
     void releaseTelegrams(const QByteArray &consumed);
     // A configuration exchange runs (the watchdog and the offline report wait).
     void setExchanging(bool on);
@@ -77,32 +79,30 @@ signals:
 private:
     void open();
     void look();
-    void onTelegram(const QByteArray &frame);
-    void take(const QByteArray &frame);
+    void receive(const QByteArray &bytes);
+    void take(const QByteArray &bytes);
     bool quietForExchange() const;
+    void onRecord(const monitorrecord::Record &record);
     void watchdog();
-    void keepTime();
     void setOnline(bool online);
     void report(const QString &text, bool problem);
 
     QString name_;
     QString deviceName_;
     SerialLine line_;
-    ConnectionStatus status_;           // the connection window's counters of this line
-    ConnectionStatus::Counters before_; // what earlier openings of the line counted
+    LineReceiver receiver_;             // counts since the line's last open
+    LineReceiver::Counters before_;     // what earlier openings of the line counted
     DeviceReappearance reappearance_;
     QTimer lookTimer_;       // while the line is unusable: is the device there (again)?
     QElapsedTimer watchdogPeriod_;   // since the watchdog last looked
-    QElapsedTimer sinceTelegram_;
     bool online_ = false;
     bool up_ = false;
-    bool activity_ = false;   // a byte came since the watchdog last looked
     bool everOpened_ = false;
     qint64 reopenings_ = 0;
     QString lastReport_;
     bool holding_ = false;
-    QList<QByteArray> held_;
+    QByteArray held_;                 // what came while a reply was read
     bool exchanging_ = false;
-    QElapsedTimer sinceExchange_;   // since the last exchange ended
+    QElapsedTimer sinceExchange_;     // since the last exchange ended
     std::optional<monitorrecord::Record> latest_;
 };

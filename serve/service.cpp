@@ -124,7 +124,13 @@ void Service::readLines()
 {
     // The state messages of one tick go to the broker together.
     const MqttClient::Batch batch(client_.get());
-    ModuleWatch::poll(lines_, modules_);
+    std::vector<SerialLine *> lines;
+    lines.reserve(size_t(modules_.size()));
+    for (ModuleWatch *m : std::as_const(modules_))
+        lines.push_back(&m->line());
+    lines_.readWaiting(lines);
+    for (ModuleWatch *m : std::as_const(modules_))
+        m->keepTime();
     if (feed_)
         feed_->publishDue();
 }

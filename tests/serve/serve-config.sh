@@ -175,9 +175,24 @@ second=$(grep -n '"id":"second"' "$work/results" | cut -d: -f1)
 [ "$first" -lt "$second" ] || fail "results out of order"
 [ "$(stored 1 | cut -c5-6)" = e6 ] || fail "the second request is not the last written: $(stored 1)"
 
-echo "== a get: read afresh, published, a result"
+echo "== a get: read afresh, published, a result; the reply is no state"
+# A two-port reply has the shape of a status telegram: taken as one it would be published as a
+# state with the configuration's bytes for values (the simulator's input voltage is 24.10 V).
+mosquitto_sub -h 127.0.0.1 -p "$port" -t plant/K3/state > "$work/k3states" &
+pids+=($!)
 pub -t plant/K2/config/get -m '{"id":"get"}'
 [ "$(field "$(result get)" result)" = ok ] || fail "get: $(result get)"
+for i in 1 2 3; do
+    pub -t plant/K3/config/get -m "{\"id\":\"get3-$i\"}"
+    [ "$(field "$(result get3-$i)" result)" = ok ] || fail "get3-$i: $(result get3-$i)"
+done
+wait_for "K3's states after the gets" sh -c "[ \$(wc -l < '$work/k3states') -gt 3 ]"
+$python - "$work/k3states" <<'PY' || fail "a state of K3 is no telegram: $(cat "$work/k3states")"
+import json, sys
+for line in open(sys.argv[1]):
+    s = json.loads(line)
+    assert s["uin"] == 24.1 and s["variant"] == "FourChannelTwoPort", s
+PY
 
 echo "== a module that ignores requests: failed after the retries, monitored throughout"
 simcmd 1 "config-mute on" > /dev/null
