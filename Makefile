@@ -118,6 +118,7 @@ bench: deps-test build
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
 	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
+	/usr/bin/python3 tools/measure_config.py $(BUILD) 60 20
 
 # efusectl serve beside the Node-RED flow a plant integrator would build instead (same modules,
 # broker and subscriber), in turns, three rounds: Node-RED and its serial nodes come from npm.

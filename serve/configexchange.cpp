@@ -52,6 +52,10 @@ public:
     }
     void write(const QByteArray &bytes, int timeoutMs) override
     {
+        // What came before the request is the monitor's (the dialog's port, opened afresh,
+        // would not have it): taken now, so that the reply's read starts with the reply.
+        if (exchange_.takeWaiting_)
+            exchange_.takeWaiting_();
         writing_ = true;
         guard_.start(timeoutMs + GuardMs);
         target_.write(bytes, timeoutMs);
@@ -116,8 +120,11 @@ struct ConfigExchange::Family
     ConfigMachinery &machinery() { return family == ModuleFamily::TwoPort ? twoMachinery : singleMachinery; }
 };
 
-ConfigExchange::ConfigExchange(SerialLine &line, VariantSource variant, QObject *parent)
-    : QObject(parent), line_(std::make_unique<Line>(line, *this)), variant_(std::move(variant))
+ConfigExchange::ConfigExchange(SerialLine &line, VariantSource variant, TakeWaiting takeWaiting, QObject *parent)
+    : QObject(parent)
+    , line_(std::make_unique<Line>(line, *this))
+    , variant_(std::move(variant))
+    , takeWaiting_(std::move(takeWaiting))
 {
     family_ = std::make_unique<Family>(*line_);
     for (ConfigMachinery *m : {&family_->singleMachinery, &family_->twoMachinery}) {

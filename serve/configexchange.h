@@ -68,9 +68,11 @@ public:
     static constexpr int MaxWaiting = 16;
 
     using VariantSource = std::function<std::optional<ModuleVariant>()>;
+    // Hands what the line holds to the monitoring now, before a request is written.
+    using TakeWaiting = std::function<void()>;
 
     // The line is the module's, already open and kept open by its owner.
-    ConfigExchange(SerialLine &line, VariantSource variant, QObject *parent = nullptr);
+    ConfigExchange(SerialLine &line, VariantSource variant, TakeWaiting takeWaiting = {}, QObject *parent = nullptr);
     ~ConfigExchange() override;
 
     // False (nothing queued) when MaxWaiting jobs wait already.
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<Line> line_;
     std::unique_ptr<Family> family_;
     VariantSource variant_;
+    TakeWaiting takeWaiting_;
     std::deque<ConfigJob> queue_;
     std::optional<ConfigJob> job_;
     std::optional<ModuleConfig> latest_;

@@ -1,5 +1,6 @@
 #include "serve/configfeed.h"
 
+#include "link/serialline.h"
 #include "serve/metrics.h"
 #include "serve/modulewatch.h"
 #include "serve/servetexts.h"
@@ -23,6 +24,7 @@ struct ConfigFeed::Entry
     std::unique_ptr<ConfigExchange> exchange;
     QString base;              // PREFIX/NAME
     QByteArray lastConfig;     // the retained message, again after a reconnection
+    SerialLineGroup waiting;   // takes what the line holds before a request
 };
 
 ConfigFeed::ConfigFeed(MqttClient &client, const serveoptions::Options &options, Metrics *metrics, Log log,
@@ -48,11 +50,14 @@ void ConfigFeed::add(ModuleWatch *module)
     Entry *e = entry.get();
     e->module = module;
     e->base = options_.topic + QLatin1Char('/') + module->name();
-    e->exchange = std::make_unique<ConfigExchange>(module->line(), [module]() -> std::optional<ModuleVariant> {
-        if (module->latest())
-            return module->latest()->variant;
-        return std::nullopt;
-    });
+    e->exchange = std::make_unique<ConfigExchange>(
+        module->line(),
+        [module]() -> std::optional<ModuleVariant> {
+            if (module->latest())
+                return module->latest()->variant;
+            return std::nullopt;
+        },
+        [e] { e->waiting.readWaiting({&e->module->line()}); });
     ConfigExchange *x = e->exchange.get();
     // The monitoring goes on around every exchange: telegrams read with a reply wait for
     // the attempt's verdict, and the silence the exchange causes is not the module's.
