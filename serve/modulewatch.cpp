@@ -112,10 +112,10 @@ void ModuleWatch::holdTelegrams()
 void ModuleWatch::releaseTelegrams(const QByteArray &consumed)
 {
     holding_ = false;
+    // What waited is the reply's read: the reply comes first in it.
     QByteArray bytes = std::exchange(held_, {});
-    const qsizetype at = consumed.isEmpty() ? -1 : bytes.indexOf(consumed);
-    if (at >= 0)
-        bytes.remove(at, consumed.size());
+    if (!consumed.isEmpty() && bytes.startsWith(consumed))
+        bytes.remove(0, consumed.size());
     take(bytes);
 }
 
