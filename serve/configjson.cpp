@@ -1,11 +1,10 @@
 #include "serve/configjson.h"
 
-#include "link/statustelegram.h"
+#include "link/lamps.h"
 #include "parameter/twoportfile.h"
 #include "parameter/twoporttelegram.h"
 #include "parameter2/singleportfile.h"
 #include "parameter2/singleporttelegram.h"
-#include "serve/statejson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,8 +118,8 @@ QStringList outputLamps(int channels)
 {
     QStringList lamps;
     for (int lamp = 0; lamp < status::LampCount; ++lamp) {
-        if (statejson::lampPresent(lamp, channels))
-            lamps << statejson::lampName(lamp);
+        if (lamps::present(lamp, channels))
+            lamps << lamps::name(lamp);
     }
     return lamps;
 }
@@ -161,13 +160,13 @@ QJsonObject values(const ModuleConfig &c)
         const ModuleConfig::Output out = c.output(i);
         QJsonArray events;
         for (int lamp = 0; lamp < status::LampCount; ++lamp) {
-            if (!statejson::lampPresent(lamp, c.channels()))
+            if (!lamps::present(lamp, c.channels()))
                 continue;
             const bool on = lamp == status::PowerGood       ? out.lowInputVoltage
                             : lamp == status::HardwareFault ? out.hardwareFault
                                                             : (out.events >> lamp & 1) != 0;
             if (on)
-                events.append(statejson::lampName(lamp));
+                events.append(lamps::name(lamp));
         }
         outputs.append(QJsonObject{{QLatin1String(Events), events}, {QLatin1String(Inverted), out.inverted}});
     }
@@ -179,7 +178,7 @@ QJsonObject values(const ModuleConfig &c)
 QByteArray message(const ModuleConfig &config, const QDateTime &time)
 {
     QJsonObject o = values(config);
-    o.insert(QStringLiteral("time"), statejson::utcTime(time));
+    o.insert(QStringLiteral("time"), time.toUTC().toString(Qt::ISODateWithMs));
     o.insert(QStringLiteral("variant"), variantName(config.variant));
     o.insert(QStringLiteral("revision"), revision(config));
     const std::optional<QByteArray> file = config.file();

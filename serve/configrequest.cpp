@@ -1,10 +1,9 @@
 #include "serve/configrequest.h"
 
-#include "config/configfile.h"
 #include "config/configbytes.h"
-#include "link/statustelegram.h"
+#include "config/configfile.h"
+#include "link/lamps.h"
 #include "serve/configfilecheck.h"
-#include "serve/statejson.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -252,7 +251,7 @@ QString setOutputs(const QJsonArray &outputs, ModuleConfig &c)
         if (o.contains(QLatin1String(configjson::Events))) {
             // Events of absent channels keep what the module holds (the dialog hides their boxes).
             for (int lamp = 0; lamp < status::LampCount; ++lamp) {
-                if (lamp < 8 && statejson::lampPresent(lamp, c.channels()))
+                if (lamp < 8 && lamps::present(lamp, c.channels()))
                     out.events = configbytes::withBit(out.events, quint8(1u << lamp), false);
             }
             out.lowInputVoltage = false;

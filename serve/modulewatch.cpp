@@ -69,7 +69,7 @@ void ModuleWatch::keepTime()
         // The watchdog's period starts again when the quiet ends.
         watchdogPeriod_.start();
     } else {
-        // The main window's display watchdog: a period of 1 s without a byte blanks it.
+        // The watchdog: a period of 1 s without a byte takes the module down.
         if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
             watchdogPeriod_.start();
             watchdog();
@@ -137,7 +137,7 @@ void ModuleWatch::receive(const QByteArray &bytes)
 
 void ModuleWatch::take(const QByteArray &bytes)
 {
-    // The decoder decides, as for the main window; garbage never becomes a value.
+    // The line's decoder decides; garbage never becomes a value.
     receiver_.take(bytes, [this](const status::Decoded &d) {
         if (d.outcome == status::Decoded::Valid)
             onRecord(d.record);

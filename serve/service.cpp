@@ -9,6 +9,7 @@
 #include "serve/mqttclient.h"
 #include "serve/serveconf.h"
 #include "serve/servetexts.h"
+#include "serve/topics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ bool Service::start(QString *error)
         s.user = b.user;
         s.password = b.password;
         s.protocolVersion = options_.mqttVersion;
-        s.willTopic = options_.topic + QStringLiteral("/availability");
+        s.willTopic = topics::availability(options_.topic);
         s.willPayload = "offline";
         if (!options_.passwordFile.isEmpty()) {
             const std::optional<QString> password = serveoptions::passwordFromFile(options_.passwordFile, error);
