@@ -43,7 +43,7 @@ BENCH_SECONDS ?= 10
 CI_FUZZ_SECONDS ?= 15
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
-FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file
+FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file fuzz_config_request
 
 .PHONY: all deps deps-package deps-cross deps-test build run demo package check test test-plain test-package test-arm test-sanitize soak bench bench-nodered fuzz fuzz-build clean
 
@@ -171,6 +171,7 @@ bench: deps-test build
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
 	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
+	/usr/bin/python3 tools/measure_config.py $(BUILD) 60 20
 
 # efusectl serve beside the Node-RED flow a plant integrator would build instead (same modules,
 # broker and subscriber), in turns, three rounds: Node-RED and its serial nodes come from npm.

@@ -70,6 +70,42 @@
 <context>
     <name>Efusectl</name>
     <message>
+        <source>über einen laufenden efusectl serve: die Adresse seines Brokers; PORT ist dann der Modulname</source>
+        <translation>through a running efusectl serve: its broker&apos;s address; PORT is then the module&apos;s name</translation>
+    </message>
+    <message>
+        <source>mit --mqtt: das Topic-Präfix des Dienstes (Vorgabe electronic-fuse)</source>
+        <translation>with --mqtt: the service&apos;s topic prefix (default electronic-fuse)</translation>
+    </message>
+    <message>
+        <source>mit --mqtt: wie bei serve</source>
+        <translation>with --mqtt: as serve has them</translation>
+    </message>
+    <message>
+        <source>Die Option %1 gilt nur mit --mqtt.</source>
+        <translation>The option %1 only applies with --mqtt.</translation>
+    </message>
+    <message>
+        <source>Broker %1: %2.</source>
+        <translation>Broker %1: %2.</translation>
+    </message>
+    <message>
+        <source>Unter %1 veröffentlicht kein Dienst eine Konfiguration (läuft efusectl serve mit diesem --topic und diesem Modul?).</source>
+        <translation>No service publishes a configuration under %1 (is efusectl serve running with this --topic and this module?).</translation>
+    </message>
+    <message>
+        <source>Keine Antwort des Dienstes binnen %1 s.</source>
+        <translation>No result from the service within %1 s.</translation>
+    </message>
+    <message>
+        <source>Der Dienst lehnt ab: %1</source>
+        <translation>The service refused: %1</translation>
+    </message>
+    <message>
+        <source>efusectl serve (Prozess %1) hält den Port: lesen und schreiben über den Dienst mit --mqtt URL --topic PREFIX und dem Modulnamen.</source>
+        <translation>efusectl serve (process %1) holds the port: read and write through the service with --mqtt URL --topic PREFIX and the module&apos;s name.</translation>
+    </message>
+    <message>
         <source>Überwacht, liest und schreibt Elektronische-Sicherungs-Module an einer seriellen Leitung.</source>
         <translation>Monitors, reads and writes electronic fuse modules on a serial line.</translation>
     </message>
@@ -478,9 +514,20 @@
         <translation>The password is in the broker's address and in password-file: only one of them.</translation>
     </message>
     <message>
-        <source>ha-discovery, cafile und password-file brauchen einen Broker (mqtt).</source>
-        <translation>ha-discovery, cafile and password-file need a broker (mqtt).</translation>
+        <source>ha-discovery, cafile, password-file und allow-write brauchen einen Broker (mqtt).</source>
+        <translation>ha-discovery, cafile, password-file and allow-write need a broker (mqtt).</translation>
     </message>
+    <message>
+        <source>allow-write „%1“: %2</source>
+        <translation>allow-write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%1: Konfigurationsauftrag %2: %3; Ergebnis: %4</source>
+        <translation>%1: configuration request %2: %3; result: %4</translation>
+    </message>
+    <message>
+        <source>keine Änderung</source>
+        <translation>no change</translation></message>
     <message>
         <source>cafile gilt nur für mqtts://.</source>
         <translation>cafile applies to mqtts:// only.</translation>

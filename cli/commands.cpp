@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
-#include "cli/configcompare.h"
-#include "cli/configfilecheck.h"
+#include "serve/configcompare.h"
+#include "serve/configfilecheck.h"
 #include "cli/configinput.h"
 #include "cli/exitstatus.h"
 #include "cli/efusectltexts.h"
@@ -21,14 +21,20 @@
 #include "parameter2/singleportfile.h"
 #include "parameter2/singleportmodule.h"
 #include "parameter2/singleporttelegram.h"
+#include "serve/configexchange.h"
+#include "serve/mqttclient.h"
+#include "serve/serveoptions.h"
 #include "serve/service.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
+#include <QUuid>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -84,10 +90,26 @@ QByteArray readLine(SerialLine &line, int maxBytes, int gapMs, int totalMs)
 
 // Why the line would not open, in words (absent, permission denied, held by whom, not a
 // serial port).
+// Whether a process is efusectl serve (its command line, where the system shows it).
+bool isServe(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> arguments = file.readAll().split('\0');
+    return arguments.size() > 1 && arguments.first().endsWith("efusectl") && arguments.at(1) == "serve";
+}
+
 QString portText(const invocation::Invocation &inv, const SerialLine &line)
 {
     const portdiagnosis::Diagnosis d = portdiagnosis::diagnoseOpenFailure(line.openedPath(), line.lastOpenFailure());
-    return tr(efusectltext::PortUnusable).arg(inv.portArgument, line.openedPath(), portdiagnosis::reason(d));
+    QString text = tr(efusectltext::PortUnusable).arg(inv.portArgument, line.openedPath(), portdiagnosis::reason(d));
+    // A running service offers the module's configuration through its broker.
+    for (const portdiagnosis::Holder &h : d.holders) {
+        if (isServe(h.pid))
+            return text + QLatin1Char(' ') + tr(efusectltext::HeldByServe).arg(h.pid);
+    }
+    return text;
 }
 
 int monitor(const invocation::Invocation &inv)
@@ -416,6 +438,187 @@ int write(const invocation::Invocation &inv, Language language)
     });
 }
 
+
+// --- Through a running efusectl serve: its broker, the module's name ---
+
+// How long the service may take: the retries of a read, a write and a read back, with room.
+constexpr int ServeResultMs = 60000;
+// How long the retained configuration may take to come after subscribing.
+constexpr int ServedConfigMs = 5000;
+
+// What a refusal of the service means for the caller.
+int refusedStatus(const QString &reason)
+{
+    if (reason.startsWith(QLatin1String("file: a ")))
+        return ExitOtherFamily;
+    if (reason.startsWith(QLatin1String("file:")))
+        return ExitFileError;
+    return ExitPortUnusable;
+}
+
+int throughServe(const invocation::Invocation &inv)
+{
+    const bool write = inv.command == invocation::Command::Write;
+    // Read first, as on a local port: standard input is taken before anything else.
+    const configinput::Input input = write ? configinput::read(inv.configFile) : configinput::Input{};
+    QString why;
+    const std::optional<serveoptions::Broker> broker = serveoptions::parseBroker(inv.mqtt, &why);
+    if (!broker) {
+        message(why);
+        return ExitUsage;
+    }
+    MqttClient::Settings settings;
+    settings.host = broker->host;
+    settings.port = broker->port;
+    settings.tls = broker->tls;
+    settings.caFile = inv.caFile;
+    settings.user = broker->user;
+    settings.password = broker->password;
+    settings.protocolVersion = inv.mqttVersion;
+    if (!inv.passwordFile.isEmpty()) {
+        const std::optional<QString> password = serveoptions::passwordFromFile(inv.passwordFile, &why);
+        if (!password) {
+            message(why);
+            return ExitUsage;
+        }
+        settings.password = *password;
+    }
+    const QString brokerName = QStringLiteral("%1:%2").arg(broker->host).arg(broker->port);
+    const QString base = inv.topic + QLatin1Char('/') + inv.portArgument;
+    const QString configTopic = base + QStringLiteral("/config");
+    const QString resultTopic = base + QStringLiteral("/config/result");
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    MqttClient client(settings);
+    client.subscribe(configTopic, 1);
+    client.subscribe(resultTopic, 1);
+    QEventLoop loop;
+    int status = ExitNoAnswer;
+    bool ended = false;
+    const auto end = [&](int s) {
+        if (std::exchange(ended, true))
+            return;
+        status = s;
+        loop.quit();
+    };
+    std::optional<QJsonObject> config;   // the latest published configuration
+    bool connected = false;
+    bool sent = false;
+    QTimer waitConfig;
+    waitConfig.setSingleShot(true);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+
+    const auto send = [&] {
+        if (sent || ended)
+            return;
+        if (!write) {
+            sent = true;
+            client.publish(base + QStringLiteral("/config/get"),
+                           QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson(QJsonDocument::Compact), 1, false);
+            deadline.start(ServeResultMs);
+            return;
+        }
+        // The file checked as on a local port, for the variant the service reads.
+        const std::optional<ModuleVariant> variant = variantFromName(config->value(QStringLiteral("variant")).toString());
+        if (!variant) {
+            message(tr(efusectltext::NoServedConfig).arg(configTopic));
+            end(ExitNoAnswer);
+            return;
+        }
+        const ModuleFamily family = familyOf(*variant);
+        configfilecheck::Result loaded;
+        if (family == ModuleFamily::TwoPort) {
+            TwoPortConfig c;
+            loaded = configfilecheck::loadTwoPort(input.lines, c);
+        } else {
+            SinglePortConfig c;
+            loaded = configfilecheck::loadSinglePort(input.lines, *variant, c);
+        }
+        if (!loaded.ok()) {
+            end(fileRejected(loaded, input, family));
+            return;
+        }
+        sent = true;
+        const QJsonObject request{{QStringLiteral("id"), id},
+                                  {QStringLiteral("file"), QString::fromLatin1(configfile::contents(input.lines))}};
+        client.publish(base + QStringLiteral("/config/set"), QJsonDocument(request).toJson(QJsonDocument::Compact), 1,
+                       false);
+        deadline.start(ServeResultMs);
+    };
+    const auto finished = [&](const QJsonObject &result) {
+        const QString word = result.value(QStringLiteral("result")).toString();
+        const QString reason = result.value(QStringLiteral("reason")).toString();
+        if (word == QLatin1String(ConfigOutcome::Failed)) {
+            message(tr(efusectltext::NoAnswer).arg(Attempts));
+            end(ExitNoAnswer);
+            return;
+        }
+        if (word != QLatin1String(ConfigOutcome::Ok) && word != QLatin1String(ConfigOutcome::Mismatch)) {
+            message(tr(efusectltext::ServeRefused).arg(reason));
+            end(refusedStatus(reason));
+            return;
+        }
+        if (!write) {
+            const QJsonValue file = config ? config->value(QStringLiteral("file")) : QJsonValue();
+            end(putOut(file.isString() ? std::optional<QByteArray>(file.toString().toLatin1()) : std::nullopt,
+                       {QStringLiteral("?")}, inv.outputFile));
+            return;
+        }
+        message(tr(efusectltext::Written));
+        // The service reads back every write; --verify says so as on a local port.
+        if (word == QLatin1String(ConfigOutcome::Ok)) {
+            if (inv.verify)
+                message(tr(efusectltext::Verified));
+            end(ExitDone);
+            return;
+        }
+        const QStringList differences = reason.split(QStringLiteral("; "));
+        for (const QString &d : differences)
+            out((d + QLatin1Char('\n')).toUtf8());
+        message(tr(efusectltext::VerifyDifferences).arg(differences.size()));
+        end(ExitVerifyDifferences);
+    };
+
+    QObject::connect(&client, &MqttClient::connected, &loop, [&] {
+        connected = true;
+        if (!write || config)
+            send();
+        else
+            waitConfig.start(ServedConfigMs);
+    });
+    QObject::connect(&client, &MqttClient::connectionFailed, &loop, [&](const QString &reason) {
+        message(tr(efusectltext::BrokerUnreachable).arg(brokerName, reason));
+        end(ExitNoAnswer);
+    });
+    QObject::connect(&client, &MqttClient::messageReceived, &loop, [&](const MqttClient::Message &m) {
+        const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+        if (m.topic == configTopic) {
+            config = o;
+            if (write && connected)
+                send();
+        } else if (m.topic == resultTopic && sent && o.value(QStringLiteral("id")).toString() == id) {
+            finished(o);
+        }
+    });
+    QObject::connect(&waitConfig, &QTimer::timeout, &loop, [&] {
+        message(tr(efusectltext::NoServedConfig).arg(configTopic));
+        end(ExitNoAnswer);
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        message(tr(efusectltext::NoServeResult).arg(ServeResultMs / 1000));
+        end(ExitNoAnswer);
+    });
+    if (!client.start(&why)) {
+        message(tr(efusectltext::BrokerUnreachable).arg(brokerName, why));
+        return ExitNoAnswer;
+    }
+    if (!ended)
+        loop.exec();
+    client.finish(1000);
+    return status;
+}
+
 int info(const invocation::Invocation &inv, Language language)
 {
     const Heard heard = listen(inv, LearnVariantMs, true);
@@ -484,9 +687,9 @@ int run(const invocation::Invocation &inv, Language language)
     case invocation::Command::Info:
         return info(inv, language);
     case invocation::Command::Read:
-        return read(inv, language);
+        return inv.mqtt.isEmpty() ? read(inv, language) : throughServe(inv);
     case invocation::Command::Write:
-        return write(inv, language);
+        return inv.mqtt.isEmpty() ? write(inv, language) : throughServe(inv);
     case invocation::Command::Ports:
         out(ports::report(inv.format == invocation::Format::Json));
         return ExitDone;

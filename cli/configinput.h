@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/configfilecheck.h"
+#include "serve/configfilecheck.h"
 
 #include <QString>
 #include <QStringList>

@@ -128,6 +128,26 @@ inline constexpr const char *FileErrorCode = QT_TRANSLATE_NOOP("Efusectl", "%1: 
 inline constexpr const char *FileNotHexadecimal = QT_TRANSLATE_NOOP("Efusectl",
     "%1: Zeile %2 enthält „%3“, keine Hexadezimalzahl");
 
+// Through a running efusectl serve
+inline constexpr const char *OptionMqtt = QT_TRANSLATE_NOOP("Efusectl",
+    "über einen laufenden efusectl serve: die Adresse seines Brokers; PORT ist dann der Modulname");
+inline constexpr const char *OptionServeTopic = QT_TRANSLATE_NOOP("Efusectl",
+    "mit --mqtt: das Topic-Präfix des Dienstes (Vorgabe electronic-fuse)");
+inline constexpr const char *OptionBrokerLogin = QT_TRANSLATE_NOOP("Efusectl",
+    "mit --mqtt: wie bei serve");
+inline constexpr const char *NeedsMqtt = QT_TRANSLATE_NOOP("Efusectl",
+    "Die Option %1 gilt nur mit --mqtt.");
+inline constexpr const char *BrokerUnreachable = QT_TRANSLATE_NOOP("Efusectl",
+    "Broker %1: %2.");
+inline constexpr const char *NoServedConfig = QT_TRANSLATE_NOOP("Efusectl",
+    "Unter %1 veröffentlicht kein Dienst eine Konfiguration (läuft efusectl serve mit diesem --topic und diesem Modul?).");
+inline constexpr const char *NoServeResult = QT_TRANSLATE_NOOP("Efusectl",
+    "Keine Antwort des Dienstes binnen %1 s.");
+inline constexpr const char *ServeRefused = QT_TRANSLATE_NOOP("Efusectl",
+    "Der Dienst lehnt ab: %1");
+inline constexpr const char *HeldByServe = QT_TRANSLATE_NOOP("Efusectl",
+    "efusectl serve (Prozess %1) hält den Port: lesen und schreiben über den Dienst mit --mqtt URL --topic PREFIX und dem Modulnamen.");
+
 // info
 inline constexpr const char *InfoVariant = QT_TRANSLATE_NOOP("Efusectl", "Variante");
 inline constexpr const char *InfoSoftware = QT_TRANSLATE_NOOP("Efusectl", "Software");

@@ -2,6 +2,7 @@
 
 #include "cli/efusectltexts.h"
 #include "link/portnames.h"
+#include "serve/serveoptions.h"
 #include "serve/service.h"
 #include "serve/servetexts.h"
 
@@ -120,6 +121,19 @@ const QList<CommandOption> &commandOptions()
          [](const QString &v, Invocation &inv) { inv.outputFile = v; return QString(); }},
         {{QStringLiteral("verify")}, nullptr, efusectltext::OptionVerify, bit(Command::Write),
          [](const QString &, Invocation &inv) { inv.verify = true; return QString(); }},
+        // Through a running efusectl serve; checked together by serve's own rules (checkBroker()).
+        {{QStringLiteral("mqtt")}, "URL", efusectltext::OptionMqtt, bit(Command::Read) | bit(Command::Write),
+         [](const QString &v, Invocation &inv) { inv.mqtt = v; return QString(); }},
+        {{QStringLiteral("topic")}, "PREFIX", efusectltext::OptionServeTopic, bit(Command::Read) | bit(Command::Write),
+         [](const QString &v, Invocation &inv) { inv.topic = v; return QString(); }},
+        {{QStringLiteral("cafile")}, "FILE", efusectltext::OptionBrokerLogin, bit(Command::Read) | bit(Command::Write),
+         [](const QString &v, Invocation &inv) { inv.caFile = v; return QString(); }},
+        {{QStringLiteral("password-file")}, "FILE", efusectltext::OptionBrokerLogin,
+         bit(Command::Read) | bit(Command::Write),
+         [](const QString &v, Invocation &inv) { inv.passwordFile = v; return QString(); }},
+        {{QStringLiteral("mqtt-version")}, "VERSION", efusectltext::OptionBrokerLogin,
+         bit(Command::Read) | bit(Command::Write),
+         [](const QString &v, Invocation &inv) { inv.mqttVersionText = v; return QString(); }},
     };
     return options;
 }
@@ -146,9 +160,13 @@ QList<OptionHelp> optionsOf(Command command)
     case Command::Info:
         return {{"--format text|json", efusectltext::OptionInfoFormat}};
     case Command::Read:
-        return {{"-o, --output FILE", efusectltext::OptionOutput}, {"--variant TYPE", efusectltext::OptionVariant}};
+        return {{"-o, --output FILE", efusectltext::OptionOutput}, {"--variant TYPE", efusectltext::OptionVariant},
+                {"--mqtt URL", efusectltext::OptionMqtt}, {"--topic PREFIX", efusectltext::OptionServeTopic},
+                {"--cafile FILE, --password-file FILE, --mqtt-version 3.1.1|5", efusectltext::OptionBrokerLogin}};
     case Command::Write:
-        return {{"--verify", efusectltext::OptionVerify}, {"--variant TYPE", efusectltext::OptionVariant}};
+        return {{"--verify", efusectltext::OptionVerify}, {"--variant TYPE", efusectltext::OptionVariant},
+                {"--mqtt URL", efusectltext::OptionMqtt}, {"--topic PREFIX", efusectltext::OptionServeTopic},
+                {"--cafile FILE, --password-file FILE, --mqtt-version 3.1.1|5", efusectltext::OptionBrokerLogin}};
     case Command::Ports:
         return {{"--format text|json", efusectltext::OptionPortsFormat}};
     case Command::Serve:
@@ -162,8 +180,8 @@ QString synopsis(Command command)
     switch (command) {
     case Command::Monitor: return QStringLiteral("monitor PORT [--seconds N] [--count N] [--format csv|json]");
     case Command::Info: return QStringLiteral("info PORT [--format text|json]");
-    case Command::Read: return QStringLiteral("read PORT [-o FILE|-] [--variant TYPE]");
-    case Command::Write: return QStringLiteral("write PORT FILE|- [--verify] [--variant TYPE]");
+    case Command::Read: return QStringLiteral("read PORT|NAME [-o FILE|-] [--variant TYPE] [--mqtt URL [--topic PREFIX]]");
+    case Command::Write: return QStringLiteral("write PORT|NAME FILE|- [--verify] [--variant TYPE] [--mqtt URL [--topic PREFIX]]");
     case Command::Ports: return QStringLiteral("ports [--format text|json]");
     case Command::Serve: return QStringLiteral("serve [PORT|NAME=PORT]... [--all] [--mqtt URL] [OPTIONS]");
     }
@@ -208,16 +226,50 @@ QString takePositionals(QStringList args, Invocation &inv)
     if (args.isEmpty())
         return tr(efusectltext::MissingPort);
     inv.portArgument = args.takeFirst();
-    const auto device = portDeviceName(inv.portArgument);
-    if (!device)
-        return tr(efusectltext::BadPort).arg(inv.portArgument);
-    inv.portDeviceName = *device;
+    if (!inv.mqtt.isEmpty()) {
+        // Through serve: the module's name, one topic level.
+        if (const QString why = serveoptions::nameError(inv.portArgument); !why.isEmpty())
+            return why;
+    } else {
+        const auto device = portDeviceName(inv.portArgument);
+        if (!device)
+            return tr(efusectltext::BadPort).arg(inv.portArgument);
+        inv.portDeviceName = *device;
+    }
     if (inv.command == Command::Write) {
         if (args.isEmpty())
             return tr(efusectltext::MissingFile);
         inv.configFile = args.takeFirst();
     }
     return args.isEmpty() ? QString() : tr(efusectltext::ExtraArguments).arg(args.join(QLatin1Char(' ')));
+}
+
+// The broker's options of read and write, checked together by serve's own rules.
+QString checkBroker(Invocation &inv)
+{
+    const QList<std::pair<QString, QString>> given{{QStringLiteral("topic"), inv.topic},
+                                                   {QStringLiteral("cafile"), inv.caFile},
+                                                   {QStringLiteral("password-file"), inv.passwordFile},
+                                                   {QStringLiteral("mqtt-version"), inv.mqttVersionText}};
+    QList<serveoptions::Setting> settings{{QStringLiteral("module"), QStringLiteral("COM1"), 0},
+                                          {QStringLiteral("mqtt"), inv.mqtt, 0}};
+    for (const auto &[name, value] : given) {
+        if (value.isEmpty())
+            continue;
+        if (inv.mqtt.isEmpty())
+            return tr(efusectltext::NeedsMqtt).arg(QStringLiteral("--") + name);
+        settings << serveoptions::Setting{name, value, 0};
+    }
+    if (inv.mqtt.isEmpty())
+        return QString();
+    const serveoptions::Built built = serveoptions::build(settings);
+    if (!built.options)
+        return built.error;
+    inv.topic = built.options->topic;
+    inv.caFile = built.options->caFile;
+    inv.passwordFile = built.options->passwordFile;
+    inv.mqttVersion = built.options->mqttVersion;
+    return QString();
 }
 
 // The command and what follows it, once help and version are ruled out.
@@ -241,6 +293,7 @@ void parseCommand(const QCommandLineParser &parser, QStringList args, Parsed &re
             return;
         }
     }
+    inv.mqtt = parser.value(QStringLiteral("mqtt"));
     result.error = takePositionals(args, inv);
     for (const CommandOption &option : commandOptions()) {
         if (!result.error.isEmpty())
@@ -248,6 +301,8 @@ void parseCommand(const QCommandLineParser &parser, QStringList args, Parsed &re
         if (parser.isSet(option.names.last()))
             result.error = option.apply(parser.value(option.names.last()), inv);
     }
+    if (result.error.isEmpty())
+        result.error = checkBroker(inv);
     if (result.error.isEmpty())
         result.invocation = inv;
 }

@@ -37,6 +37,14 @@ struct Invocation
     QString configFile;        // write: "-" reads stdin
     bool verify = false;       // write
     std::optional<ModuleVariant> variant;   // read, write: skips learning it
+    // read, write through a running efusectl serve: its broker (portArgument is then the
+    // module's name) and how to reach it, as serve has them (its default topic when none).
+    QString mqtt;
+    QString topic;
+    QString caFile;
+    QString passwordFile;
+    QString mqttVersionText;   // as given
+    int mqttVersion = 4;       // as understood
     QStringList serveArguments;   // serve: everything after the command, for its own parser
 };
 

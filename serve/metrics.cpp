@@ -19,6 +19,8 @@ struct Snapshot
     bool up = false;
     std::optional<Clock::time_point> lastTelegram;
     ModuleWatch::Counters counters;
+    std::optional<Clock::time_point> configRead;
+    std::map<std::string, qint64> configWrites;   // by result
 };
 
 } // namespace
@@ -58,6 +60,8 @@ std::vector<prometheus::MetricFamily> Metrics::Collector::Collect() const
     MetricFamily stray = family("efuse_stray_bytes_total", "Bytes outside any telegram.", MetricType::Counter);
     MetricFamily reopenings = family("efuse_reopenings_total", "Times the line was opened again.", MetricType::Counter);
     MetricFamily droppedEvents = family("efuse_mqtt_events_dropped_total", "Lamp events dropped from a full queue while the broker was away.", MetricType::Counter);
+    MetricFamily configWrites = family("efuse_config_writes_total", "Configuration set requests by result.", MetricType::Counter);
+    MetricFamily configAge = family("efuse_config_age_seconds", "Seconds since the published configuration was read from the module.", MetricType::Gauge);
 
     const auto gauge = [](MetricFamily &f, std::vector<prometheus::ClientMetric::Label> labels, double value) {
         prometheus::ClientMetric m;
@@ -96,11 +100,15 @@ std::vector<prometheus::MetricFamily> Metrics::Collector::Collect() const
         counter(rejected, {module}, double(s.counters.rejected));
         counter(stray, {module}, double(s.counters.outside));
         counter(reopenings, {module}, double(s.counters.reopenings));
+        for (const auto &[result, count] : s.configWrites)
+            counter(configWrites, {module, {"result", result}}, double(count));
+        if (s.configRead)
+            gauge(configAge, {module}, std::chrono::duration<double>(now - *s.configRead).count());
     }
     counter(droppedEvents, {}, double(dropped));
     std::vector<MetricFamily> all;
     for (MetricFamily *f : {&current, &maxCurrent, &rated, &uin, &uinMin, &lampFamily, &up, &since, &telegrams, &rejected,
-                            &stray, &reopenings, &droppedEvents}) {
+                            &stray, &reopenings, &droppedEvents, &configWrites, &configAge}) {
         if (!f->metric.empty())
             all.push_back(std::move(*f));
     }
@@ -152,4 +160,16 @@ void Metrics::setDroppedEvents(qint64 count)
 {
     const std::lock_guard<std::mutex> lock(collector_->mutex);
     collector_->dropped = count;
+}
+
+void Metrics::countConfigWrite(const QString &module, const QString &result)
+{
+    const std::lock_guard<std::mutex> lock(collector_->mutex);
+    ++collector_->modules[module.toStdString()].configWrites[result.toStdString()];
+}
+
+void Metrics::configPublished(const QString &module)
+{
+    const std::lock_guard<std::mutex> lock(collector_->mutex);
+    collector_->modules[module.toStdString()].configRead = Clock::now();
 }

@@ -25,6 +25,7 @@ class ModuleWatch;
 //   efuse_up{module}                                 efuse_seconds_since_last_telegram{module}
 //   efuse_telegrams_total, efuse_telegrams_rejected_total, efuse_stray_bytes_total,
 //   efuse_reopenings_total {module}                  efuse_mqtt_events_dropped_total
+//   efuse_config_writes_total{module,result}         efuse_config_age_seconds{module}
 class Metrics
 {
 public:
@@ -38,6 +39,10 @@ public:
     void update(const ModuleWatch &module, bool telegram);
     void remove(const QString &name);
     void setDroppedEvents(qint64 count);
+    // A set request ended with this result ("ok", "refused", ...).
+    void countConfigWrite(const QString &module, const QString &result);
+    // The module's configuration was read and published now.
+    void configPublished(const QString &module);
 
     class Collector;
 

@@ -3,6 +3,8 @@
 #include "link/portdiagnosis.h"
 #include "serve/servetexts.h"
 
+#include <utility>
+
 ModuleWatch::ModuleWatch(const QString &name, const QString &deviceName, QObject *parent)
     : QObject(parent), name_(name), deviceName_(deviceName), line_(this), receiver_(LineReceiver::Clock::Utc)
 {
@@ -56,17 +58,33 @@ void ModuleWatch::open()
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
 }
 
+bool ModuleWatch::quietForExchange() const
+{
+    return exchanging_ || (sinceExchange_.isValid() && sinceExchange_.elapsed() < ExchangeQuietMs);
+}
+
 void ModuleWatch::keepTime()
 {
-    // The watchdog: a period of 1 s without a byte takes the module down.
-    if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
+    if (quietForExchange()) {
+        // The watchdog's period starts again when the quiet ends.
         watchdogPeriod_.start();
-        watchdog();
-    }
-    const qint64 silentMs = receiver_.sinceTelegramMs();
-    if (online_ && (silentMs < 0 || silentMs >= OfflineMs)) {
-        setOnline(false);
-        report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
+    } else {
+        // The watchdog: a period of 1 s without a byte takes the module down.
+        if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
+            watchdogPeriod_.start();
+            watchdog();
+        }
+        // Silence counts from the end of an exchange's quiet at the earliest.
+        qint64 silentMs = receiver_.sinceTelegramMs();
+        if (sinceExchange_.isValid()) {
+            const qint64 sinceQuiet = sinceExchange_.elapsed() - ExchangeQuietMs;
+            if (silentMs < 0 || sinceQuiet < silentMs)
+                silentMs = sinceQuiet;
+        }
+        if (online_ && (silentMs < 0 || silentMs >= OfflineMs)) {
+            setOnline(false);
+            report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
+        }
     }
     // A line without its device is closed, and the service's look leaves it out.
     if (line_.isUsable() || lookTimer_.isActive())
@@ -86,7 +104,38 @@ void ModuleWatch::look()
         open();
 }
 
+void ModuleWatch::holdTelegrams()
+{
+    holding_ = true;
+}
+
+void ModuleWatch::releaseTelegrams(const QByteArray &consumed)
+{
+    holding_ = false;
+    // What waited is the reply's read: the reply comes first in it.
+    QByteArray bytes = std::exchange(held_, {});
+    if (!consumed.isEmpty() && bytes.startsWith(consumed))
+        bytes.remove(0, consumed.size());
+    take(bytes);
+}
+
+void ModuleWatch::setExchanging(bool on)
+{
+    exchanging_ = on;
+    if (!on)
+        sinceExchange_.start();
+}
+
 void ModuleWatch::receive(const QByteArray &bytes)
+{
+    if (holding_) {
+        held_ += bytes;
+        return;
+    }
+    take(bytes);
+}
+
+void ModuleWatch::take(const QByteArray &bytes)
 {
     // The line's decoder decides; garbage never becomes a value.
     receiver_.take(bytes, [this](const status::Decoded &d) {

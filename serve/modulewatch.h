@@ -24,6 +24,9 @@ public:
     // The line's watchdog period: one without a byte takes the module down (the main
     // window blanks its display on the same rule).
     static constexpr int WatchdogMs = 1000;
+    // A module answers a configuration request instead of sending telegrams: its silence
+    // during an exchange and this long after it is the exchange's, not the module's.
+    static constexpr int ExchangeQuietMs = 2000;
 
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
     ~ModuleWatch() override;
@@ -31,7 +34,8 @@ public:
     // The first open; after it the module runs by itself, its line read by the service.
     void start();
     // The module's line: the service looks at it with the others' (SerialLineGroup); its
-    // bytes come in by readFinished().
+    // bytes come in by readFinished(). The configuration exchanges share it (they neither
+    // open nor close it).
     SerialLine &line() { return line_; }
     // The module's time after a look at its line: the watchdog, silence, a line given up
     // (closed, then watched for its device). Called from the service's read tick, so that no
@@ -56,6 +60,16 @@ public:
     };
     Counters counters() const;
 
+public slots:
+    // A configuration reply is being read: what the line brings meanwhile waits for the
+    // attempt's verdict.
+    void holdTelegrams();
+    // The attempt is over: what waited goes through the receive step, except the reply the
+    // attempt took as its answer (a two-port reply has the very shape of a status telegram).
+    void releaseTelegrams(const QByteArray &consumed);
+    // A configuration exchange runs (the watchdog and the offline report wait).
+    void setExchanging(bool on);
+
 signals:
     void telegram(const monitorrecord::Record &record);
     void onlineChanged(bool online);
@@ -67,6 +81,8 @@ private:
     void open();
     void look();
     void receive(const QByteArray &bytes);
+    void take(const QByteArray &bytes);
+    bool quietForExchange() const;
     void onRecord(const monitorrecord::Record &record);
     void watchdog();
     void setOnline(bool online);
@@ -85,5 +101,9 @@ private:
     bool everOpened_ = false;
     qint64 reopenings_ = 0;
     QString lastReport_;
+    bool holding_ = false;
+    QByteArray held_;                 // what came while a reply was read
+    bool exchanging_ = false;
+    QElapsedTimer sinceExchange_;     // since the last exchange ended
     std::optional<monitorrecord::Record> latest_;
 };

@@ -5,8 +5,10 @@
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +46,7 @@ MqttClient::MqttClient(const Settings &settings, QObject *parent)
     mosq_ = mosquitto_new(settings_.clientId.isEmpty() ? nullptr : settings_.clientId.toUtf8().constData(), true, this);
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
+    mosquitto_message_v5_callback_set(mosq_, &MqttClient::onMessage);
     miscTimer_.setInterval(1000);
     connect(&miscTimer_, &QTimer::timeout, this, &MqttClient::housekeeping);
     retryTimer_.setSingleShot(true);
@@ -247,6 +250,76 @@ bool MqttClient::publish(const QByteArray &topic, const QByteArray &payload, int
     return true;
 }
 
+bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain, const Reply &reply)
+{
+    if (settings_.protocolVersion != 5 || (reply.responseTopic.isEmpty() && reply.correlationData.isEmpty()))
+        return publish(topic.toUtf8(), payload, qos, retain);
+    if (!connected_)
+        return false;
+    mosquitto_property *properties = nullptr;
+    if (!reply.responseTopic.isEmpty())
+        mosquitto_property_add_string(&properties, MQTT_PROP_RESPONSE_TOPIC, reply.responseTopic.toUtf8().constData());
+    if (!reply.correlationData.isEmpty())
+        mosquitto_property_add_binary(&properties, MQTT_PROP_CORRELATION_DATA, reply.correlationData.constData(),
+                                      uint16_t(std::min<qsizetype>(reply.correlationData.size(), 65535)));
+    const int rc = mosquitto_publish_v5(mosq_, nullptr, topic.toUtf8().constData(), int(payload.size()),
+                                        payload.constData(), qos, retain, properties);
+    mosquitto_property_free_all(&properties);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return false;
+    if (mosquitto_want_write(mosq_)) {
+        mosquitto_loop_write(mosq_, 1);
+        syncWriteNotifier();
+    }
+    return true;
+}
+
+void MqttClient::subscribe(const QString &filter, int qos)
+{
+    filters_ << filter;
+    qos_ << qos;
+    if (connected_)
+        subscribeAll();
+}
+
+void MqttClient::subscribeAll()
+{
+    for (int i = 0; i < filters_.size(); ++i) {
+        const QByteArray filter = filters_.at(i).toUtf8();
+        if (settings_.protocolVersion == 5)
+            mosquitto_subscribe_v5(mosq_, nullptr, filter.constData(), qos_.at(i), MQTT_SUB_OPT_RETAIN_AS_PUBLISHED, nullptr);
+        else
+            mosquitto_subscribe(mosq_, nullptr, filter.constData(), qos_.at(i));
+    }
+    if (mosquitto_want_write(mosq_)) {
+        mosquitto_loop_write(mosq_, 1);
+        syncWriteNotifier();
+    }
+}
+
+void MqttClient::onMessage(mosquitto *, void *self, const mosquitto_message *m, const mosquitto_property *properties)
+{
+    auto *client = static_cast<MqttClient *>(self);
+    Message message;
+    message.topic = QString::fromUtf8(m->topic);
+    message.payload = QByteArray(static_cast<const char *>(m->payload), m->payloadlen);
+    message.retain = m->retain;
+    char *responseTopic = nullptr;
+    if (mosquitto_property_read_string(properties, MQTT_PROP_RESPONSE_TOPIC, &responseTopic, false)) {
+        message.responseTopic = QString::fromUtf8(responseTopic);
+        std::free(responseTopic);
+    }
+    void *correlation = nullptr;
+    uint16_t length = 0;
+    if (mosquitto_property_read_binary(properties, MQTT_PROP_CORRELATION_DATA, &correlation, &length, false)) {
+        message.correlationData = QByteArray(static_cast<const char *>(correlation), length);
+        std::free(correlation);
+    }
+    // Handed over from the event loop, outside libmosquitto's read (see onConnect).
+    QMetaObject::invokeMethod(client, [client, message] { emit client->messageReceived(message); },
+                              Qt::QueuedConnection);
+}
+
 MqttClient::Batch::Batch(MqttClient *client)
     : client_(client)
 {
@@ -320,6 +393,7 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
         client->connected_ = true;
         client->backoffMs_ = FirstBackoffMs;
         mosquitto_log_callback_set(client->mosq_, nullptr);
+        client->subscribeAll();
         emit client->connected();
     }, Qt::QueuedConnection);
 }

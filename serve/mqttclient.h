@@ -37,6 +37,25 @@ public:
     static constexpr int FirstBackoffMs = 1000;
     static constexpr int LastBackoffMs = 30000;
 
+    // A message the broker delivered on a subscription.
+    struct Message
+    {
+        QString topic;
+        QByteArray payload;
+        // Retained: delivered from the broker's store (on subscribing or reconnecting), or,
+        // with MQTT 5 (subscribed with retain-as-published), published with the flag.
+        bool retain = false;
+        QString responseTopic;        // MQTT 5: where the sender wants its answer
+        QByteArray correlationData;   // MQTT 5: to be sent back with it
+    };
+
+    // MQTT 5's answer properties of a message (ignored with MQTT 3.1.1).
+    struct Reply
+    {
+        QString responseTopic;
+        QByteArray correlationData;
+    };
+
     explicit MqttClient(const Settings &settings, QObject *parent = nullptr);
     ~MqttClient() override;
 
@@ -48,6 +67,13 @@ public:
     bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
     // The same with the topic already in UTF-8 (a state topic is published 31 times a second).
     bool publish(const QByteArray &topic, const QByteArray &payload, int qos, bool retain);
+    // The same with MQTT 5 properties: a response topic and correlation data.
+    bool publish(const QString &topic, const QByteArray &payload, int qos, bool retain, const Reply &reply);
+    // A subscription kept for the client's life: made on every connection (each starts a
+    // clean session), with MQTT 5 with retain-as-published so that a retained publication
+    // shows as such. messageReceived() hands over what it delivers.
+    void subscribe(const QString &filter, int qos);
+    int protocolVersion() const { return settings_.protocolVersion; }
     // Messages published while one exists leave together when it ends: the socket gathers
     // them into as few packets as it can (TCP_CORK), where each would be a packet of its own.
     class Batch
@@ -71,6 +97,8 @@ signals:
     // The connection could not be made, was refused or was lost; reason in words. Followed
     // by another attempt after backoffMs.
     void connectionFailed(const QString &reason, int backoffMs);
+    // A message on one of the subscriptions.
+    void messageReceived(const MqttClient::Message &message);
 
 private:
     // The broker's name looked up: its addresses in the resolver's order, or its reason.
@@ -98,6 +126,9 @@ private:
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
     static void onLog(mosquitto *, void *self, int level, const char *text);
+    static void onMessage(mosquitto *, void *self, const struct mosquitto_message *message,
+                          const struct mqtt5__property *properties);
+    void subscribeAll();
 
     Settings settings_;
     mosquitto *mosq_ = nullptr;
@@ -113,5 +144,7 @@ private:
     bool finishing_ = false;
     bool batching_ = false;
     bool corked_ = false;
+    QStringList filters_;   // subscriptions, QoS in qos_
+    QList<int> qos_;
     QString tlsDetail_;   // OpenSSL's word on the last TLS failure, from libmosquitto's log
 };

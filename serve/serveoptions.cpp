@@ -3,6 +3,7 @@
 #include "link/portnames.h"
 #include "serve/servetexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <cmath>
@@ -92,6 +93,21 @@ std::optional<double> parseInterval(const QString &text)
     if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
         return std::nullopt;
     return seconds;
+}
+
+std::optional<QString> passwordFromFile(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = tr(serveText::FileUnreadable).arg(file, f.errorString());
+        return std::nullopt;
+    }
+    const QString password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    if (password.isEmpty()) {
+        *error = tr(serveText::PasswordFileEmpty).arg(file);
+        return std::nullopt;
+    }
+    return password;
 }
 
 QString defaultName(const QString &deviceName)
@@ -217,6 +233,23 @@ QString applyMetrics(const Setting &, const QString &value, Building &b)
     return QString();
 }
 
+QString applyAllowWrite(const Setting &, const QString &value, Building &b)
+{
+    // NAME[,NAME...] or all; given more than once, the names add up.
+    for (const QString &part : value.split(QLatin1Char(','))) {
+        const QString name = part.trimmed();
+        if (name == QLatin1String("all")) {
+            b.options.allowWriteAll = true;
+            continue;
+        }
+        const QString why = nameError(name);
+        if (!why.isEmpty())
+            return tr(serveText::BadAllowWrite).arg(value, why);
+        b.options.allowWrite << name;
+    }
+    return QString();
+}
+
 // Every option of the configuration file and of the command line (with two dashes; a bare
 // word on the command line is a module): its name, whether it takes a value, and what it does.
 struct OptionRule
@@ -241,6 +274,7 @@ const OptionRule Rules[] = {
     {"metrics", Arity::Required, applyMetrics},
     {"quiet", Arity::None, [](const Setting &, const QString &, Building &b) { b.options.quiet = true; return QString(); }},
     {"verbose", Arity::None, [](const Setting &, const QString &, Building &b) { b.options.verbose = true; return QString(); }},
+    {"allow-write", Arity::Required, applyAllowWrite},
 };
 
 const OptionRule *ruleOf(const QString &option)
@@ -262,7 +296,8 @@ std::optional<std::pair<QString, int>> conflict(const Building &b)
         return std::pair{tr(serveText::QuietVerbose), 0};
     if (!o.passwordFile.isEmpty() && !b.passwordInUrl.isEmpty())
         return std::pair{tr(serveText::PasswordTwice), b.mqttLine};
-    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty()))
+    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty() || o.allowWriteAll
+                      || !o.allowWrite.isEmpty()))
         return std::pair{tr(serveText::NeedsBroker), 0};
     if (o.broker && !o.broker->tls && !o.caFile.isEmpty())
         return std::pair{tr(serveText::CaFileWithoutTls), b.mqttLine};

@@ -54,6 +54,9 @@ struct Options
     int metricsPort = 0;
     bool quiet = false;
     bool verbose = false;
+    // Modules whose configuration a set request may write (--allow-write): by name, or all.
+    QStringList allowWrite;
+    bool allowWriteAll = false;
 };
 
 struct Built
@@ -81,6 +84,10 @@ QString nameError(const QString &name);       // one MQTT topic level
 QString prefixError(const QString &prefix);   // one or more levels, no wildcards
 std::optional<Broker> parseBroker(const QString &url, QString *error);
 std::optional<double> parseInterval(const QString &text);
+
+// The broker's password from the first line of a file; nothing, with the reason, when it
+// cannot be read or that line is empty.
+std::optional<QString> passwordFromFile(const QString &file, QString *error);
 
 // The module's name when none is given: the COM name, else the device file's name.
 QString defaultName(const QString &deviceName);

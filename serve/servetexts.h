@@ -47,7 +47,8 @@ inline constexpr const char *QuietVerbose = QT_TRANSLATE_NOOP("Efusectl", "quiet
 inline constexpr const char *PasswordTwice = QT_TRANSLATE_NOOP("Efusectl",
     "Das Passwort steht in der Brokeradresse und in password-file: nur eines von beiden.");
 inline constexpr const char *NeedsBroker = QT_TRANSLATE_NOOP("Efusectl",
-    "ha-discovery, cafile und password-file brauchen einen Broker (mqtt).");
+    "ha-discovery, cafile, password-file und allow-write brauchen einen Broker (mqtt).");
+inline constexpr const char *BadAllowWrite = QT_TRANSLATE_NOOP("Efusectl", "allow-write „%1“: %2");
 inline constexpr const char *CaFileWithoutTls = QT_TRANSLATE_NOOP("Efusectl",
     "cafile gilt nur für mqtts://.");
 inline constexpr const char *ConfNotUtf8 = QT_TRANSLATE_NOOP("Efusectl", "die Zeile ist kein UTF-8-Text");
@@ -76,6 +77,8 @@ inline constexpr const char *EventsDropped = QT_TRANSLATE_NOOP("Efusectl",
 inline constexpr const char *MetricsPortInUse = QT_TRANSLATE_NOOP("Efusectl",
     "Die Metriken lassen sich nicht auf %1:%2 anbieten (%3): ist der Port schon belegt?");
 inline constexpr const char *PasswordFileEmpty = QT_TRANSLATE_NOOP("Efusectl", "%1: die erste Zeile ist leer");
+inline constexpr const char *ConfigAudit = QT_TRANSLATE_NOOP("Efusectl", "%1: Konfigurationsauftrag %2: %3; Ergebnis: %4");
+inline constexpr const char *ConfigNoChange = QT_TRANSLATE_NOOP("Efusectl", "keine Änderung");
 inline constexpr const char *Ending = QT_TRANSLATE_NOOP("Efusectl", "Ende: alle Module offline gemeldet.");
 
 // Help

@@ -3,6 +3,7 @@
 #include "link/portdiagnosis.h"
 #include "link/portnames.h"
 #include "serve/brokerfeed.h"
+#include "serve/configfeed.h"
 #include "serve/metrics.h"
 #include "serve/modulewatch.h"
 #include "serve/mqttclient.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -81,19 +81,15 @@ bool Service::start(QString *error)
         s.willTopic = topics::availability(options_.topic);
         s.willPayload = "offline";
         if (!options_.passwordFile.isEmpty()) {
-            QFile file(options_.passwordFile);
-            if (!file.open(QIODevice::ReadOnly)) {
-                *error = serveText::tr(serveText::FileUnreadable).arg(options_.passwordFile, file.errorString());
+            const std::optional<QString> password = serveoptions::passwordFromFile(options_.passwordFile, error);
+            if (!password)
                 return false;
-            }
-            s.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-            if (s.password.isEmpty()) {
-                *error = serveText::tr(serveText::PasswordFileEmpty).arg(options_.passwordFile);
-                return false;
-            }
+            s.password = *password;
         }
         client_ = std::make_unique<MqttClient>(s);
         feed_ = std::make_unique<BrokerFeed>(*client_, options_);
+        configFeed_ = std::make_unique<ConfigFeed>(*client_, options_, metrics_.get(),
+                                                   [](const QString &text) { message(text); });
         connect(client_.get(), &MqttClient::connected, this, [this] {
             lastBrokerProblem_.clear();
             log(serveText::tr(serveText::BrokerConnected).arg(brokerName_), false);
@@ -164,6 +160,8 @@ void Service::addModule(const QString &name, const QString &deviceName)
     }
     if (feed_)
         feed_->add(module);
+    if (configFeed_)
+        configFeed_->add(module);
     module->start();
 }
 
@@ -172,6 +170,8 @@ void Service::dropModule(const QString &name)
     ModuleWatch *module = modules_.take(name);
     if (!module)
         return;
+    if (configFeed_)
+        configFeed_->remove(module);
     if (feed_)
         feed_->remove(module);
     if (metrics_)
@@ -267,7 +267,7 @@ QString helpText(const QString &program)
     return QStringLiteral(
                "%1 serve [PORT|NAME=PORT]... [--all] [--mqtt URL] [--topic PREFIX] [--interval SECONDS]\n"
                "      [--cafile FILE] [--password-file FILE] [--mqtt-version 3.1.1|5] [--ha-discovery[=PREFIX]]\n"
-               "      [--metrics [ADDR:]PORT] [--quiet|--verbose] [--config FILE]\n"
+               "      [--metrics [ADDR:]PORT] [--allow-write NAME[,NAME...]|all] [--quiet|--verbose] [--config FILE]\n"
                "%1 serve --check-config FILE\n\n")
                .arg(program)
         + serveText::tr(serveText::HelpServe) + QStringLiteral("\n\nman efusectl\n");

@@ -9,6 +9,7 @@
 #include <memory>
 
 class BrokerFeed;
+class ConfigFeed;
 class Metrics;
 class ModuleWatch;
 class MqttClient;
@@ -44,6 +45,7 @@ private:
     serveoptions::Options options_;
     std::unique_ptr<MqttClient> client_;
     std::unique_ptr<BrokerFeed> feed_;
+    std::unique_ptr<ConfigFeed> configFeed_;
     std::unique_ptr<Metrics> metrics_;
     QHash<QString, ModuleWatch *> modules_;   // by name
     QHash<QString, QString> found_;           // --all: name -> device name

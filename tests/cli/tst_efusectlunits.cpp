@@ -1,7 +1,7 @@
 // The pure parts of efusectl: records of `monitor`, the command line, the verify comparison
 // and the file checks of `write`.
-#include "cli/configcompare.h"
-#include "cli/configfilecheck.h"
+#include "serve/configcompare.h"
+#include "serve/configfilecheck.h"
 #include "cli/configinput.h"
 #include "cli/invocation.h"
 #include "link/monitorrecord.h"
@@ -272,6 +272,17 @@ void tst_EfusectlUnits::commandLine_data()
     QTest::newRow("seconds with write") << QStringList{"write", "COM1", "f", "--seconds", "3"} << false << "";
     QTest::newRow("variant with monitor") << QStringList{"monitor", "COM1", "--variant", "17"} << false << "";
     QTest::newRow("bad variant") << QStringList{"read", "COM1", "--variant", "18"} << false << "";
+    // Through a running serve: a module's name instead of a port; serve's own rules.
+    QTest::newRow("read through serve") << QStringList{"read", "K1", "--mqtt", "mqtt://b", "-o", "k1.txt"}
+        << true << "2  0 csv k1.txt  0 - 0";
+    QTest::newRow("write through serve") << QStringList{"write", "K1", "f.txt", "--verify", "--mqtt", "mqtts://b", "--topic", "plant/c1", "--mqtt-version", "5"}
+        << true << "3  0 csv  f.txt 1 - 0";
+    QTest::newRow("topic without mqtt") << QStringList{"read", "K1", "--topic", "plant"} << false << "";
+    QTest::newRow("mqtt with monitor") << QStringList{"monitor", "COM1", "--mqtt", "mqtt://b"} << false << "";
+    QTest::newRow("name with wildcard") << QStringList{"read", "K+", "--mqtt", "mqtt://b"} << false << "";
+    QTest::newRow("bad broker") << QStringList{"read", "K1", "--mqtt", "http://b"} << false << "";
+    QTest::newRow("bad prefix") << QStringList{"read", "K1", "--mqtt", "mqtt://b", "--topic", "a/#"} << false << "";
+    QTest::newRow("cafile without tls") << QStringList{"read", "K1", "--mqtt", "mqtt://b", "--cafile", "/etc/hostname"} << false << "";
     QTest::newRow("unknown option") << QStringList{"read", "COM1", "--fast"} << false << "";
     QTest::newRow("zero count") << QStringList{"monitor", "COM1", "--count", "0"} << false << "";
     QTest::newRow("count with read") << QStringList{"read", "COM1", "--count", "1"} << false << "";

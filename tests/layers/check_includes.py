@@ -23,7 +23,7 @@ ALLOWED = {
     "trend": {"link", "access"},
     "app": {"link", "language", "state", "access", "config", "grafik", "information",
             "parameter2", "parameter", "connection", "trend"},
-    "serve": {"link", "language"},
+    "serve": {"link", "language", "state", "config", "parameter2", "parameter"},
     "cli": {"link", "language", "state", "config", "parameter2", "parameter", "serve"},
     "tools": {"link"},
 }

@@ -42,7 +42,7 @@ expect 2 'comma.conf, line 2: "1,5" is no interval' --check-config "$work/comma.
 expect 2 'no such file' --check-config "$work/missing.conf"
 # The installed file has every option commented out: nothing to watch until one is set.
 expect 2 'No module given' --check-config "$src/packaging/serve.conf"
-sed 's/^#all$/all/; s/^#mqtt mqtt/mqtt mqtt/; s/^#interval 1$/interval 1/; s/^#ha-discovery/ha-discovery/; s/^#metrics/metrics/' \
+sed 's/^#all$/all/; s/^#mqtt mqtt/mqtt mqtt/; s/^#interval 1$/interval 1/; s/^#ha-discovery/ha-discovery/; s/^#metrics/metrics/; s/^#allow-write/allow-write/' \
     "$src/packaging/serve.conf" > "$work/edited.conf"
 expect 0 'good (0 modules, and every COM name and adapter)' --check-config "$work/edited.conf"
 

@@ -28,6 +28,7 @@ private slots:
     void configFile_data();
     void configFile();
     void twoNamesForOneDevice();
+    void allowWrite();
     void stateMessage();
     void eventMessage();
     void discoveryOfTwoChannels();
@@ -81,6 +82,14 @@ void TstServeUnits::commandLine_data()
     QTest::newRow("value missing") << QStringList{"COM3", "--topic"} << QString("needs a value") << QStringList{};
     QTest::newRow("discovery without broker") << QStringList{"COM3", "--ha-discovery"} << QString("need a broker")
                                               << QStringList{};
+    QTest::newRow("allow-write names") << QStringList{"K1=COM3", "K2=COM4", broker, "--allow-write", "K1, K2"} << QString()
+                                       << QStringList{"K1", "K2"};
+    QTest::newRow("allow-write without broker") << QStringList{"COM3", "--allow-write", "all"} << QString("need a broker")
+                                                << QStringList{};
+    QTest::newRow("allow-write wildcard") << QStringList{"COM3", broker, "--allow-write", "K+"}
+                                          << QString("allow-write \"K+\"") << QStringList{};
+    QTest::newRow("allow-write empty name") << QStringList{"COM3", broker, "--allow-write", "K1,,K2"}
+                                            << QString("allow-write") << QStringList{};
     QTest::newRow("password twice") << QStringList{"COM3", "--mqtt", "mqtt://u:p@b", "--password-file", "/etc/hostname"}
                                     << QString("only one") << QStringList{};
 }
@@ -108,6 +117,22 @@ void TstServeUnits::commandLine()
         QVERIFY(!options);
         QVERIFY2(message.contains(error), qPrintable(message));
     }
+}
+
+void TstServeUnits::allowWrite()
+{
+    // Names add up over the command line and the file; "all" allows every module.
+    const serveoptions::Built names = serveoptions::build(
+        {{"module", "K1=COM3", 1}, {"mqtt", "mqtt://b", 2}, {"allow-write", "K1", 3}, {"allow-write", "K2,K3", 0}});
+    QVERIFY2(names.options, qPrintable(names.error));
+    QCOMPARE(names.options->allowWrite, (QStringList{"K1", "K2", "K3"}));
+    QVERIFY(!names.options->allowWriteAll);
+    const serveoptions::Built all =
+        serveoptions::build({{"module", "K1=COM3", 0}, {"mqtt", "mqtt://b", 0}, {"allow-write", "all", 0}});
+    QVERIFY(all.options && all.options->allowWriteAll);
+    // Off unless given.
+    const serveoptions::Built none = serveoptions::build({{"module", "K1=COM3", 0}, {"mqtt", "mqtt://b", 0}});
+    QVERIFY(none.options && !none.options->allowWriteAll && none.options->allowWrite.isEmpty());
 }
 
 void TstServeUnits::configFile_data()

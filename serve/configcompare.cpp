@@ -1,4 +1,4 @@
-#include "cli/configcompare.h"
+#include "serve/configcompare.h"
 
 namespace configcompare {
 

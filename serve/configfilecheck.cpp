@@ -1,4 +1,4 @@
-#include "cli/configfilecheck.h"
+#include "serve/configfilecheck.h"
 
 #include "config/configfile.h"
 #include "parameter/twoportfile.h"

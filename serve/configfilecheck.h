@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// Loading a configuration file for `efusectl write`: the checks and error numbers of the
-// dialog of the module's family, then the family check and the completeness the dialog's
-// write button asks for.
+// Loading a configuration file for `efusectl write` and for a set request to efusectl serve:
+// the checks and error numbers of the dialog of the module's family, then the family check
+// and the completeness the dialog's write button asks for.
 namespace configfilecheck {
 
 struct Result
