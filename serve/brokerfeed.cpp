@@ -31,7 +31,9 @@ void BrokerFeed::remove(ModuleWatch *module)
         if ((*it)->module != module)
             continue;
         module->disconnect(this);
-        client_.publish((*it)->base + QStringLiteral("/availability"), "offline", 1, true);
+        const MqttClient::Retained offline{(*it)->base + QStringLiteral("/availability"), "offline"};
+        if (!client_.publish(offline.topic, offline.payload, 1, true))
+            owed_.push_back(offline);
         feeds_.erase(it);
         return;
     }
@@ -39,15 +41,18 @@ void BrokerFeed::remove(ModuleWatch *module)
 
 void BrokerFeed::finish()
 {
+    QList<MqttClient::Retained> last = owed_;
     for (const auto &f : feeds_)
-        client_.publish(f->base + QStringLiteral("/availability"), "offline", 1, true);
-    client_.publish(options_.topic + QStringLiteral("/availability"), "offline", 1, true);
-    client_.finish(2000);
+        last.push_back({f->base + QStringLiteral("/availability"), "offline"});
+    last.push_back({options_.topic + QStringLiteral("/availability"), "offline"});
+    client_.finish(last, 2000);
 }
 
 void BrokerFeed::onConnected()
 {
     client_.publish(options_.topic + QStringLiteral("/availability"), "online", 1, true);
+    for (const MqttClient::Retained &m : std::exchange(owed_, {}))
+        client_.publish(m.topic, m.payload, 1, true);
     for (const auto &f : feeds_) {
         publishDiscovery(*f, true);
         publishAvailability(*f);

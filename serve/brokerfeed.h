@@ -72,6 +72,9 @@ private:
         QByteArray payload;
     };
     std::deque<Event> events_;
+    // Retained messages of modules that went while the broker was away, sent when it is back
+    // (or at the end).
+    QList<MqttClient::Retained> owed_;
     qint64 droppedInOutage_ = 0;
     qint64 droppedTotal_ = 0;
 };
