@@ -31,21 +31,52 @@ void BrokerFeed::remove(ModuleWatch *module)
         if ((*it)->module != module)
             continue;
         module->disconnect(this);
-        const MqttClient::Retained offline{(*it)->base + QStringLiteral("/availability"), "offline"};
-        if (!client_.publish(offline.topic, offline.payload, 1, true))
-            owed_.push_back(offline);
+        for (const MqttClient::Retained &m : farewell(**it, true)) {
+            if (!client_.publish(m.topic, m.payload, 1, true))
+                owed_.push_back(m);
+        }
         feeds_.erase(it);
         return;
     }
 }
 
-void BrokerFeed::finish()
+void BrokerFeed::finish(bool forget)
 {
     QList<MqttClient::Retained> last = owed_;
     for (const auto &f : feeds_)
-        last.push_back({f->base + QStringLiteral("/availability"), "offline"});
+        last += farewell(*f, forget);
     last.push_back({options_.topic + QStringLiteral("/availability"), "offline"});
     client_.finish(last, 2000);
+}
+
+QList<MqttClient::Retained> BrokerFeed::farewell(const Feed &f, bool forget) const
+{
+    QList<MqttClient::Retained> out{{f.base + QStringLiteral("/availability"), "offline"}};
+    // Every configuration a module of any variant may have had, also one of an earlier run.
+    if (forget && options_.haDiscovery) {
+        for (const discovery::Message &m :
+             discovery::messages(*options_.haDiscovery, options_.topic, f.module->name(), 4, QString()))
+            out.push_back({m.topic, QByteArray()});
+    }
+    return out;
+}
+
+void BrokerFeed::reconfigure(const serveoptions::Options &options)
+{
+    const bool discoveryMoved = options.haDiscovery != options_.haDiscovery;
+    if (discoveryMoved) {
+        for (const auto &f : feeds_) {
+            for (const MqttClient::Retained &m : farewell(*f, true).mid(1))
+                client_.publish(m.topic, m.payload, 1, true);
+            f->discovered.reset();
+        }
+    }
+    options_ = options;
+    intervalMs_ = qint64(std::llround(options.interval * 1000));
+    if (discoveryMoved) {
+        for (const auto &f : feeds_)
+            publishDiscovery(*f, true);
+    }
 }
 
 void BrokerFeed::onConnected()

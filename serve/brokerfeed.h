@@ -27,10 +27,13 @@ public:
     BrokerFeed(MqttClient &client, const serveoptions::Options &options, QObject *parent = nullptr);
 
     void add(ModuleWatch *module);
-    // Before the module goes: its availability becomes offline.
+    // Before the module goes: its availability becomes offline and its discovery is removed.
     void remove(ModuleWatch *module);
-    // Every module and the service offline, then a clean disconnect.
-    void finish();
+    // Every module and the service offline, then a clean disconnect; forget: the modules'
+    // discovery removed too (the service goes on under another prefix or broker).
+    void finish(bool forget = false);
+    // A new interval or discovery prefix, the broker and prefix unchanged.
+    void reconfigure(const serveoptions::Options &options);
     // States held back by the interval whose interval has ended go out (the service's read
     // tick calls this, so a held state waits at most one tick longer).
     void publishDue();
@@ -54,6 +57,8 @@ private:
         std::optional<ModuleVariant> discovered;   // the variant the discovery describes
     };
 
+    // A module's last messages: offline, and with forget its discovery removed.
+    QList<MqttClient::Retained> farewell(const Feed &feed, bool forget) const;
     void onConnected();
     void onTelegram(Feed &feed, const monitorrecord::Record &record);
     void publishState(Feed &feed, const monitorrecord::Record &record);

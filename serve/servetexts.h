@@ -76,6 +76,10 @@ inline constexpr const char *EventsDropped = QT_TRANSLATE_NOOP("Efusectl",
 inline constexpr const char *MetricsPortInUse = QT_TRANSLATE_NOOP("Efusectl",
     "Die Metriken lassen sich nicht auf %1:%2 anbieten (%3): ist der Port schon belegt?");
 inline constexpr const char *PasswordFileEmpty = QT_TRANSLATE_NOOP("Efusectl", "%1: die erste Zeile ist leer");
+inline constexpr const char *Reloaded = QT_TRANSLATE_NOOP("Efusectl",
+    "Konfiguration neu gelesen: %1 Module, %2 dazu, %3 entfernt.");
+inline constexpr const char *ReloadFailed = QT_TRANSLATE_NOOP("Efusectl",
+    "Konfiguration nicht übernommen, die laufende bleibt: %1");
 inline constexpr const char *Ending = QT_TRANSLATE_NOOP("Efusectl", "Ende: alle Module offline gemeldet.");
 
 // Help

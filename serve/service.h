@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/serialline.h"
+#include "serve/mqttclient.h"
 #include "serve/serveoptions.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 class BrokerFeed;
 class Metrics;
 class ModuleWatch;
-class MqttClient;
 
 // efusectl serve: many modules in one process, on one thread. It owns the modules (given,
 // and with --all those found in the ports folder and under /dev/serial/by-id), the broker
@@ -33,13 +33,21 @@ public:
     bool start(QString *error);
     // Every module and the service offline at the broker, cleanly disconnected.
     void finish();
+    // The configuration read again (SIGHUP): modules added and removed, the others read on
+    // without a gap; a new broker or prefix connected to, a new metrics address served. When
+    // a part of it cannot be set up, nothing changes and the reason is logged.
+    void reload(const serveoptions::Options &next);
+    void log(const QString &text, bool problem);
 
 private:
+    // The connection's settings the options give; false with the reason.
+    static bool brokerSettings(const serveoptions::Options &options, MqttClient::Settings *settings, QString *error);
+    std::unique_ptr<MqttClient> startBroker(const MqttClient::Settings &settings, QString *error);
+    void useBroker(std::unique_ptr<MqttClient> client, const MqttClient::Settings &settings);
     void addModule(const QString &name, const QString &deviceName);
     void dropModule(const QString &name);
     void scan();
     void readLines();
-    void log(const QString &text, bool problem);
 
     serveoptions::Options options_;
     std::unique_ptr<MqttClient> client_;
@@ -50,7 +58,7 @@ private:
     QTimer scanTimer_;
     QTimer readTick_;
     SerialLineGroup lines_;   // every module's line, looked at on the read tick
-    QString brokerName_;
+    MqttClient::Settings brokerSettings_;
     QString lastBrokerProblem_;
 };
 
