@@ -128,6 +128,18 @@ void BrokerFeed::publishDue()
     }
 }
 
+qint64 BrokerFeed::msUntilDue() const
+{
+    qint64 due = -1;
+    for (const auto &f : feeds_) {
+        if (!f->pending)
+            continue;
+        const qint64 ms = std::max<qint64>(intervalMs_ - f->sinceState.elapsed(), 0);
+        due = due < 0 ? ms : std::min(due, ms);
+    }
+    return due;
+}
+
 void BrokerFeed::publishState(Feed &f, const monitorrecord::Record &r)
 {
     if (client_.publish(f.stateTopic, statejson::state(r), 0, true))

@@ -34,9 +34,11 @@ public:
     void finish(bool forget = false);
     // A new interval or discovery prefix, the broker and prefix unchanged.
     void reconfigure(const serveoptions::Options &options);
-    // States held back by the interval whose interval has ended go out (the service's read
-    // tick calls this, so a held state waits at most one tick longer).
+    // States held back by the interval whose interval has ended go out (the service's look
+    // calls this, at msUntilDue() at the latest).
     void publishDue();
+    // How long until a state held back is due; -1: none is held.
+    qint64 msUntilDue() const;
 
     qint64 droppedEvents() const { return droppedTotal_; }
     int queuedEvents() const { return int(events_.size()); }

@@ -57,16 +57,17 @@ void ModuleWatch::open()
     everOpened_ = true;
     lookTimer_.stop();
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
+    emit lineOpened();
 }
 
-void ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch *> &modules)
+bool ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch *> &modules)
 {
     // A line without its device is closed, and the group leaves it out.
     std::vector<SerialLine *> lines;
     lines.reserve(size_t(modules.size()));
     for (ModuleWatch *m : modules)
         lines.push_back(&m->line_);
-    group.readWaiting(lines);
+    const bool brought = group.readWaiting(lines);
     for (ModuleWatch *m : modules) {
         m->keepTime();
         if (m->line_.isUsable() || m->lookTimer_.isActive())
@@ -75,11 +76,29 @@ void ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch 
         m->line_.close();
         m->lookTimer_.start();
     }
+    return brought;
+}
+
+qint64 ModuleWatch::msUntilDue() const
+{
+    qint64 due = -1;
+    const auto sooner = [&due](qint64 ms) {
+        ms = std::max<qint64>(ms, 0);
+        due = due < 0 ? ms : std::min(due, ms);
+    };
+    // A blanked display stays blank until a telegram, which comes with bytes and so a look.
+    if (up_)
+        sooner(WatchdogMs - watchdogPeriod_.elapsed());
+    if (online_)
+        sooner(OfflineMs - sinceTelegram_.elapsed());
+    return due;
 }
 
 void ModuleWatch::keepTime()
 {
-    // The main window's display watchdog: a period of 1 s without a byte blanks it.
+    // The main window's display watchdog: a period of 1 s without a byte blanks it. While
+    // the display is blank no one looks for the periods' ends; the next look starts a new
+    // period.
     if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
         watchdogPeriod_.start();
         watchdog();

@@ -31,9 +31,12 @@ public:
     // The first open; after it the module runs by itself, read at each poll().
     void start();
     // Takes in what the modules' lines brought since the last call, with one look at all
-    // of them, and keeps their time (watchdog, silence): the service's read tick, so that
-    // no module wakes the process by a timer of its own while telegrams come.
-    static void poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
+    // of them, and keeps their time (watchdog, silence): the service's look, so that no
+    // module wakes the process by a timer of its own. True when a line brought bytes.
+    static bool poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
+    // How long until the module's time needs a look (the watchdog of a display that is up,
+    // the silence of a module online); -1: not before bytes come.
+    qint64 msUntilDue() const;
 
     QString name() const { return name_; }
 
@@ -59,6 +62,8 @@ signals:
     void upChanged(bool up);
     // The line's state in words, once per change ("Empfängt", "Nicht vorhanden: ...").
     void stateChanged(const QString &text, bool problem);
+    // The line was opened (again): it wants a look to join the others.
+    void lineOpened();
 
 private:
     void open();

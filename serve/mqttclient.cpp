@@ -44,7 +44,10 @@ MqttClient::MqttClient(const Settings &settings, QObject *parent)
     mosq_ = mosquitto_new(settings_.clientId.isEmpty() ? nullptr : settings_.clientId.toUtf8().constData(), true, this);
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
-    miscTimer_.setInterval(1000);
+    // The keep-alive's ping is due keepAliveSeconds after the last message out; looked for
+    // six times as often, so it leaves at most a sixth late, well inside the broker's
+    // one and a half times keepAliveSeconds.
+    miscTimer_.setInterval(settings_.keepAliveSeconds * 1000 / 6);
     connect(&miscTimer_, &QTimer::timeout, this, &MqttClient::housekeeping);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &MqttClient::attempt);

@@ -46,9 +46,15 @@ Service::Service(const serveoptions::Options &options, QObject *parent)
 {
     scanTimer_.setInterval(1000);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
-    readTick_.setInterval(ReadTickMs);
-    readTick_.setTimerType(Qt::PreciseTimer);
-    connect(&readTick_, &QTimer::timeout, this, &Service::readLines);
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&holdTimer_, &QTimer::timeout, this, &Service::onHold);
+    deadlineTimer_.setSingleShot(true);
+    deadlineTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] {
+        readLines();
+        scheduleDeadline();
+    });
 }
 
 Service::~Service()
@@ -81,7 +87,13 @@ bool Service::start(QString *error)
         scan();
         scanTimer_.start();
     }
-    readTick_.start();
+    if (lines_.descriptor() >= 0) {
+        bytesNotifier_ = std::make_unique<QSocketNotifier>(lines_.descriptor(), QSocketNotifier::Read);
+        connect(bytesNotifier_.get(), &QSocketNotifier::activated, this, &Service::onBytes);
+    }
+    // The first look joins the lines opened so far; without the kernel's list, a look every
+    // ReadTickMs.
+    holdTimer_.start(0);
     return true;
 }
 
@@ -154,19 +166,64 @@ void Service::useBroker(std::unique_ptr<MqttClient> client, const MqttClient::Se
         feed_->add(module);
 }
 
-void Service::readLines()
+bool Service::readLines()
 {
-    // The state messages of one tick go to the broker together.
+    sinceLook_.start();
+    // The state messages of one look go to the broker together.
     const MqttClient::Batch batch(client_.get());
-    ModuleWatch::poll(lines_, modules_);
+    const bool brought = ModuleWatch::poll(lines_, modules_);
     if (feed_)
         feed_->publishDue();
+    return brought;
+}
+
+void Service::onBytes()
+{
+    // Bytes soon after a look: more are coming on other lines, taken together a tick after
+    // that look. Otherwise the bytes are taken at once.
+    const qint64 since = sinceLook_.elapsed();
+    if (since < ReadTickMs) {
+        bytesNotifier_->setEnabled(false);
+        deadlineTimer_.stop();
+        holdTimer_.start(int(ReadTickMs - since));
+        return;
+    }
+    readLines();
+    scheduleDeadline();
+}
+
+void Service::onHold()
+{
+    // While bytes keep coming, a look every tick; the first look that finds none hands back
+    // to the kernel's word.
+    if (readLines() || !bytesNotifier_) {
+        holdTimer_.start(ReadTickMs);
+        return;
+    }
+    bytesNotifier_->setEnabled(true);
+    scheduleDeadline();
+}
+
+void Service::scheduleDeadline()
+{
+    qint64 due = feed_ ? feed_->msUntilDue() : -1;
+    for (const ModuleWatch *m : std::as_const(modules_)) {
+        const qint64 ms = m->msUntilDue();
+        if (ms >= 0 && (due < 0 || ms < due))
+            due = ms;
+    }
+    if (due < 0)
+        deadlineTimer_.stop();
+    else
+        deadlineTimer_.start(int(std::min<qint64>(due, 24 * 3600 * 1000)));
 }
 
 void Service::finish()
 {
     scanTimer_.stop();
-    readTick_.stop();
+    holdTimer_.stop();
+    deadlineTimer_.stop();
+    bytesNotifier_.reset();
     if (feed_)
         feed_->finish();
     log(serveText::tr(serveText::Ending), false);
@@ -270,6 +327,12 @@ void Service::addModule(const QString &name, const QString &deviceName)
     modules_.insert(name, module);
     connect(module, &ModuleWatch::stateChanged, this, [this, name](const QString &text, bool problem) {
         log(name + QStringLiteral(": ") + text, problem);
+    });
+    // A line opened (again) joins the kernel's list at its first look, which is due now;
+    // unless a look is held for a tick anyway.
+    connect(module, &ModuleWatch::lineOpened, this, [this] {
+        if (!holdTimer_.isActive())
+            deadlineTimer_.start(0);
     });
     // Connected also without metrics: a reload may start them.
     const auto update = [this, module](bool telegram) {

@@ -4,8 +4,10 @@
 #include "serve/mqttclient.h"
 #include "serve/serveoptions.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 
@@ -20,10 +22,13 @@ class Service : public QObject
 {
     Q_OBJECT
 public:
-    // Every line is read at this tick: one wake-up for all modules, where a wake-up for
-    // each burst on each line would cost more than the telegrams' own work (a wake-up costs
-    // tens of microseconds, a telegram a few). A telegram waits at most this long after its
-    // last byte; the state messages of one tick leave in one TCP segment.
+    // The service wakes for bytes and for its next deadline, never for nothing. Bytes that
+    // come within this long of the last look wait for the next look, this long after that
+    // one, with whatever else came meanwhile: under load one wake-up for all modules every
+    // ReadTickMs, where a wake-up for each burst on each line would cost more than the
+    // telegrams' own work (a wake-up costs tens of microseconds, a telegram a few). A
+    // telegram waits at most this long after its last byte; the state messages of one look
+    // leave in one TCP segment.
     static constexpr int ReadTickMs = 16;
 
     explicit Service(const serveoptions::Options &options, QObject *parent = nullptr);
@@ -47,7 +52,11 @@ private:
     void addModule(const QString &name, const QString &deviceName);
     void dropModule(const QString &name);
     void scan();
-    void readLines();
+    // One look at every line, the modules' time and the held states; true when bytes came.
+    bool readLines();
+    void onBytes();
+    void onHold();
+    void scheduleDeadline();
 
     serveoptions::Options options_;
     std::unique_ptr<MqttClient> client_;
@@ -56,8 +65,11 @@ private:
     QHash<QString, ModuleWatch *> modules_;   // by name
     QHash<QString, QString> found_;           // --all: name -> device name
     QTimer scanTimer_;
-    QTimer readTick_;
-    SerialLineGroup lines_;   // every module's line, looked at on the read tick
+    SerialLineGroup lines_;   // every module's line, looked at together
+    std::unique_ptr<QSocketNotifier> bytesNotifier_;   // a line brought bytes (off while held)
+    QTimer holdTimer_;        // bytes are coming: the next look, ReadTickMs after the last
+    QTimer deadlineTimer_;    // the next module or held state that needs a look
+    QElapsedTimer sinceLook_;
     MqttClient::Settings brokerSettings_;
     QString lastBrokerProblem_;
 };
