@@ -46,7 +46,8 @@ Service::Service(const serveoptions::Options &options, QObject *parent)
 {
     scanTimer_.setInterval(1000);
     connect(&scanTimer_, &QTimer::timeout, this, &Service::scan);
-    holdTimer_.setSingleShot(true);
+    // Periodic while bytes keep coming: Qt keeps a periodic timer on its schedule, where a
+    // timer started anew after each look would drift by the look's time.
     holdTimer_.setTimerType(Qt::PreciseTimer);
     connect(&holdTimer_, &QTimer::timeout, this, &Service::onHold);
     deadlineTimer_.setSingleShot(true);
@@ -197,9 +198,11 @@ void Service::onHold()
     // While bytes keep coming, a look every tick; the first look that finds none hands back
     // to the kernel's word.
     if (readLines() || !bytesNotifier_) {
-        holdTimer_.start(ReadTickMs);
+        if (holdTimer_.interval() != ReadTickMs)
+            holdTimer_.start(ReadTickMs);
         return;
     }
+    holdTimer_.stop();
     bytesNotifier_->setEnabled(true);
     scheduleDeadline();
 }
