@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 # What building and running need (make build, run, demo), then what the package needs, then
 # what only the tests need (sanitizer runtime, fuzzing, benchmarks, X11 and accessibility
-# tools, package checks, the message broker, Prometheus' promtool, systemd-analyze).
+# tools, package checks, the message broker, Prometheus and its promtool, systemd-analyze).
 APT_PACKAGES := cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev \
                 qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-wine \
                 pkg-config libmosquitto-dev prometheus-cpp-dev

@@ -121,17 +121,16 @@ void TForm1::received(const QByteArray &bytes)
 
 void TForm1::baue_string(quint8 b)
 {
-    if (!assembler.baue_string(b))
+    const std::optional<status::Decoded> d = port.receiver().take(b);
+    if (!d)
         return;
     ui->comport->hide();
     ui->a->show();
-    ausfuehren();
+    ausfuehren(*d);
 }
 
-void TForm1::ausfuehren()
+void TForm1::ausfuehren(const status::Decoded &d)
 {
-    const QByteArray frame = assembler.takeFrame();
-    const status::Decoded d = status::decode(frame);
     if (d.outcome == status::Decoded::Ignored)
         return;
     state_.variant = d.variant;
@@ -157,9 +156,10 @@ void TForm1::ausfuehren()
             lamp.on->hide();
         }
     }
+    const std::array<QString, status::ValueCount> texts = status::valueTexts(d.record);
     for (int i = 0; i < status::ValueCount; ++i)
-        values_[i]->setText(d.values[i]);
-    emit statusAccepted(frame);
+        values_[i]->setText(texts[i]);
+    emit statusAccepted(d.record);
 }
 
 void TForm1::showChannels34(bool shown)
@@ -180,7 +180,7 @@ void TForm1::showChannels34(bool shown)
 
 void TForm1::Timer2Timer()
 {
-    if (!assembler.takeActivity()) {
+    if (!port.receiver().takeActivity()) {
         for (int i = 0; i < status::LampCount; ++i) {
             const Lamp &lamp = lamps_[i];
             lamp.on->hide();

@@ -2,7 +2,6 @@
 
 #include "language/language.h"
 #include "link/monitorport.h"
-#include "link/telegramassembler.h"
 #include "link/statustelegram.h"
 
 #include <QMainWindow>
@@ -42,8 +41,9 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
+    // One byte of the line for its receive step; a completed frame is shown by ausfuehren().
     void baue_string(quint8 b);
-    void ausfuehren();
+    void ausfuehren(const status::Decoded &d);
     void oeffnecom();
     void schliessecom();
     void deutschClick();
@@ -80,8 +80,8 @@ public:
     QAction *recordingAction() const;
 
 signals:
-    // A status telegram passed every test of the decoder (the whole frame).
-    void statusAccepted(const QByteArray &frame);
+    // A status telegram passed every test of the decoder: its record, in local time.
+    void statusAccepted(const monitorrecord::Record &record);
     // The display watchdog blanked the display: the line has been silent for a period.
     void displayBlanked();
 
@@ -104,7 +104,6 @@ private:
     QTimer Timer2;   // display watchdog
     QTimer Timer3;   // activity indicator off
     MonitorPort port;
-    TelegramAssembler assembler;
 
     struct Lamp { QLabel *outline, *off, *on, *label; };
     SharedState &state_;

@@ -67,12 +67,9 @@ FuseApplication::FuseApplication(const QString &portName)
 
     // The history and the recording take every telegram the main window accepts; a silent
     // line is a gap in the history.
-    QObject::connect(Form1.get(), &TForm1::statusAccepted, Form1.get(), [this](const QByteArray &frame) {
-        const auto record = monitorrecord::fromFrame(frame, QDateTime::currentDateTime());
-        if (!record)
-            return;
-        history.append(*record);
-        recording->write(*record);
+    QObject::connect(Form1.get(), &TForm1::statusAccepted, Form1.get(), [this](const monitorrecord::Record &record) {
+        history.append(record);
+        recording->write(record);
     });
     QObject::connect(Form1.get(), &TForm1::displayBlanked, Form1.get(),
                      [this] { history.breakHere(QDateTime::currentMSecsSinceEpoch()); });

@@ -10,11 +10,11 @@
 #include "config/configfile.h"
 #include "config/configmessages.h"
 #include "config/configmachinery.h"
+#include "link/linereceiver.h"
 #include "link/monitorport.h"
 #include "link/portnames.h"
 #include "link/serialline.h"
 #include "link/statustelegram.h"
-#include "link/telegramassembler.h"
 #include "parameter/twoportfile.h"
 #include "parameter/twoportmodule.h"
 #include "parameter/twoporttelegram.h"
@@ -101,34 +101,25 @@ int monitor(const invocation::Invocation &inv)
     if (csv)
         out(monitorrecord::csvHeader());
 
-    TelegramAssembler assembler;
-    qint64 records = 0, badCheck = 0, badLength = 0;
+    LineReceiver receiver;
+    const LineReceiver::Counters &counters = receiver.counters();
     QElapsedTimer clock;
     clock.start();
     const qint64 endMs = qint64(inv.seconds) * 1000;
-    const auto counted = [&] { return inv.count > 0 && records >= inv.count; };
+    const auto counted = [&] { return inv.count > 0 && counters.accepted >= inv.count; };
     while (!interrupted && !counted() && (endMs == 0 || clock.elapsed() < endMs)) {
         // The main window's read: at most 120 ms, so an interrupt is seen soon.
         const QByteArray bytes = readLine(line, MonitorPort::ReadSize, MonitorPort::ReadGapMs, MonitorPort::ReadTotalMs);
-        const QDateTime now = QDateTime::currentDateTime();
         for (const char b : bytes) {
             if (counted())
                 break;
-            if (!assembler.baue_string(quint8(b)))
-                continue;
-            const QByteArray frame = assembler.takeFrame();
-            const auto record = monitorrecord::fromFrame(frame, now);
-            if (record) {
-                out(csv ? monitorrecord::csvLine(*record) : monitorrecord::jsonLine(*record));
-                ++records;
-            } else if (status::classify(frame).outcome == status::Decoded::BadCheck) {
-                ++badCheck;
-            } else {
-                ++badLength;
-            }
+            const std::optional<status::Decoded> d = receiver.take(quint8(b));
+            if (d && d->outcome == status::Decoded::Valid)
+                out(csv ? monitorrecord::csvLine(d->record) : monitorrecord::jsonLine(d->record));
         }
     }
-    message(tr(efusectltext::DroppedFrames).arg(records).arg(badCheck + badLength).arg(badCheck).arg(badLength));
+    const qint64 records = counters.accepted;
+    message(tr(efusectltext::DroppedFrames).arg(records).arg(counters.rejected + counters.cut).arg(counters.rejected).arg(counters.cut));
     if (records == 0) {
         message(tr(efusectltext::NoTelegram));
         return ExitNoAnswer;
@@ -162,25 +153,21 @@ Heard listen(const invocation::Invocation &inv, int timeoutMs, bool wantRecord)
         heard.portProblem = portText(inv, line);
         return heard;
     }
-    TelegramAssembler assembler;
+    LineReceiver receiver;
     QElapsedTimer clock;
     clock.start();
     while (!interrupted && clock.elapsed() < timeoutMs) {
         const int left = timeoutMs - int(clock.elapsed());
         const QByteArray bytes = readLine(line, MonitorPort::ReadSize, MonitorPort::ReadGapMs,
                                           std::min(left, MonitorPort::ReadTotalMs));
-        for (const char b : bytes) {
-            if (!assembler.baue_string(quint8(b)))
-                continue;
-            const QByteArray frame = assembler.takeFrame();
-            const status::Decoded decoded = status::classify(frame);
-            if (decoded.outcome == status::Decoded::Ignored)
-                continue;
+        receiver.take(bytes, [&](const status::Decoded &d) {
+            if (d.outcome == status::Decoded::Ignored)
+                return;
             if (!heard.variant)
-                heard.variant = decoded.variant;
-            if (!heard.record)
-                heard.record = monitorrecord::fromFrame(frame, QDateTime::currentDateTime());
-        }
+                heard.variant = d.variant;
+            if (!heard.record && d.outcome == status::Decoded::Valid)
+                heard.record = d.record;
+        });
         if (heard.variant && (heard.record || !wantRecord))
             break;
     }

@@ -33,7 +33,7 @@ TConnection::TConnection(Site site, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui(new Ui::TConnection)
     , site_(std::move(site))
-    , status_(site_.line)
+    , status_(site_.line, site_.port.receiver())
 {
     ui->setupUi(this);
     move(site_.place);
@@ -169,14 +169,16 @@ void TConnection::refresh()
         announce(ui->stateValue);
     }
 
-    const ConnectionStatus::Counters c = status_.counters();
+    const LineReceiver &receiver = site_.port.receiver();
+    const LineReceiver::Counters &c = receiver.counters();
+    const QDateTime lastTelegram = receiver.lastTelegram();
     const QLocale locale = QLocale(QLocale::German);
     setValue(ui->bytesValue, ui->bytesCaption, locale.toString(c.bytes));
     setValue(ui->acceptedValue, ui->acceptedCaption, locale.toString(c.accepted));
     setValue(ui->rejectedValue, ui->rejectedCaption, locale.toString(c.rejected));
     setValue(ui->outsideValue, ui->outsideCaption, locale.toString(c.outside));
     setValue(ui->lastTelegramValue, ui->lastTelegramCaption,
-             c.lastTelegram.isValid() ? c.lastTelegram.toString(QStringLiteral("HH:mm:ss.zzz")) : tr("keines"));
+             lastTelegram.isValid() ? lastTelegram.toString(QStringLiteral("HH:mm:ss.zzz")) : tr("keines"));
 
 }
 

@@ -1,24 +1,17 @@
 #include "link/connectionstatus.h"
 
+#include "link/linereceiver.h"
 #include "link/portnames.h"
 #include "link/serialline.h"
-#include "link/statustelegram.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
-
-constexpr qint64 RateWindowMs = 2000;
-
-} // namespace
-
-ConnectionStatus::ConnectionStatus(SerialLine &line, QObject *parent)
-    : QObject(parent), line_(line)
+ConnectionStatus::ConnectionStatus(SerialLine &line, const LineReceiver &receiver, QObject *parent)
+    : QObject(parent), line_(line), receiver_(receiver)
 {
     connect(&line_, &SerialLine::opened, this, &ConnectionStatus::onOpened);
-    connect(&line_, &SerialLine::readFinished, this, &ConnectionStatus::onBytes);
     connect(&line_, &SerialLine::lost, this, [this] {
         lost_ = true;
         lostName_ = deviceName_;
@@ -36,71 +29,8 @@ void ConnectionStatus::onOpened(const QString &deviceName, bool ok)
     deviceName_ = deviceName;
     path_ = line_.openedPath();
     failure_ = ok ? portdiagnosis::Diagnosis{} : portdiagnosis::diagnoseOpenFailure(path_, line_.lastOpenFailure());
-    if (ok) {
-        counters_ = {};
-        assembler_ = {};
-        recent_.clear();
-        lastByteMs_ = -1;
-        lastTelegramMs_ = -1;
-        lastTelegramEpochMs_ = -1;
-        clock_.start();
-    }
-}
-
-void ConnectionStatus::onBytes(const QByteArray &bytes)
-{
-    if (!ok_ || lost_ || bytes.isEmpty())
-        return;
-    const qint64 now = clock_.elapsed();
-    counters_.bytes += bytes.size();
-    lastByteMs_ = now;
-    for (const char c : bytes) {
-        const int held = assembler_.count();
-        if (assembler_.baue_string(quint8(c))) {
-            const QByteArray frame = assembler_.takeFrame();
-            const status::Decoded d = status::classify(frame);
-            if (d.outcome == status::Decoded::Valid) {
-                ++counters_.accepted;
-                lastTelegramEpochMs_ = QDateTime::currentMSecsSinceEpoch();
-                lastTelegramMs_ = now;
-                recent_.push_back(now);
-                forgetBefore(now - RateWindowMs);
-                emit telegramAccepted(frame);
-            } else if (d.outcome == status::Decoded::BadCheck) {
-                ++counters_.rejected;
-            } else {
-                counters_.outside += frame.size();
-            }
-        } else if (assembler_.count() == 0) {
-            counters_.outside += held + 1;   // a frame given up, and this byte
-        }
-    }
-}
-
-ConnectionStatus::Counters ConnectionStatus::counters() const
-{
-    Counters c = counters_;
-    // Local time is worked out when asked, not for each of 31 telegrams a second.
-    if (lastTelegramEpochMs_ >= 0)
-        c.lastTelegram = QDateTime::fromMSecsSinceEpoch(lastTelegramEpochMs_);
-    return c;
-}
-
-void ConnectionStatus::forgetBefore(qint64 ms) const
-{
-    // Also while nobody asks for the rate: a service reads a line for months.
-    while (!recent_.empty() && recent_.front() < ms)
-        recent_.pop_front();
-}
-
-double ConnectionStatus::telegramsPerSecond() const
-{
-    if (!clock_.isValid())
-        return 0;
-    const qint64 now = clock_.elapsed();
-    forgetBefore(now - RateWindowMs);
-    const qint64 span = std::min(now, RateWindowMs);
-    return span > 0 ? double(recent_.size()) * 1000.0 / double(span) : 0;
+    if (ok)
+        sinceOpen_.start();
 }
 
 ConnectionStatus::Kind ConnectionStatus::kind(bool handedOver) const
@@ -113,7 +43,8 @@ ConnectionStatus::Kind ConnectionStatus::kind(bool handedOver) const
         return Kind::NotOpened;
     if (!ok_)
         return Kind::Failed;
-    if (lastTelegramMs_ >= 0 && clock_.elapsed() - lastTelegramMs_ <= RateWindowMs)
+    const qint64 sinceTelegram = receiver_.sinceTelegramMs();
+    if (sinceTelegram >= 0 && sinceTelegram <= LineReceiver::RateWindowMs)
         return Kind::Receiving;
     return Kind::OpenNoData;
 }
@@ -142,11 +73,11 @@ QString ConnectionStatus::stateLine(bool handedOver) const
         return portdiagnosis::reason(failure_);
     case Kind::Receiving:
         return QCoreApplication::translate("ConnectionStatus", "Empfängt: %1 Telegramme/s")
-            .arg(QLocale(QLocale::German).toString(telegramsPerSecond(), 'f', 1));
+            .arg(QLocale(QLocale::German).toString(receiver_.telegramsPerSecond(), 'f', 1));
     case Kind::OpenNoData: {
-        const qint64 since = lastByteMs_ >= 0 ? lastByteMs_ : 0;
-        const qint64 seconds = (clock_.elapsed() - since) / 1000;
-        return lastByteMs_ >= 0
+        const qint64 sinceByte = receiver_.sinceByteMs();
+        const qint64 seconds = (sinceByte >= 0 ? sinceByte : sinceOpen_.elapsed()) / 1000;
+        return sinceByte >= 0
                    ? QCoreApplication::translate("ConnectionStatus", "Offen, keine Daten: seit %1 s kein Byte").arg(seconds)
                    : QCoreApplication::translate("ConnectionStatus", "Offen, keine Daten: seit dem Öffnen vor %1 s kein Byte")
                          .arg(seconds);

@@ -7,6 +7,10 @@ MonitorPort::MonitorPort(SerialLine &line, QObject *parent)
     : QObject(parent), line_(line)
 {
     connect(&line_, &SerialLine::readFinished, this, &MonitorPort::received);
+    connect(&line_, &SerialLine::opened, this, [this](const QString &, bool ok) {
+        if (ok)
+            receiver_.restart();
+    });
 }
 
 bool MonitorPort::receiving() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/devicereappearance.h"
+#include "link/linereceiver.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,7 +12,8 @@ class SerialLine;
 
 // The main window's port: opened on the first tick, reopened when the selection in the
 // port list changes, read on every tick. It only listens. A tick starts the read; its
-// bytes arrive by received() when the read completes.
+// bytes arrive by received() when the read completes, for the line's receive step, which
+// starts afresh at every successful open.
 class MonitorPort : public QObject
 {
     Q_OBJECT
@@ -58,6 +60,11 @@ public:
     quint8 selectedPortNumber() const { return selectedPortNumber_; }
     bool portOpened() const { return portOpened_; }
 
+    // The line's receive step: the main window hands it the bytes, the connection window
+    // reads its counters.
+    LineReceiver &receiver() { return receiver_; }
+    const LineReceiver &receiver() const { return receiver_; }
+
 signals:
     // The bytes of a tick's read, in order of arrival (possibly none).
     void received(const QByteArray &bytes);
@@ -66,6 +73,7 @@ private:
     void reopen();
 
     SerialLine &line_;
+    LineReceiver receiver_;
     quint8 openPortNumber_ = 0;
     quint8 selectedPortNumber_ = 0;
     bool portOpened_ = false;

@@ -12,11 +12,6 @@ const char *const LampNames[LampCount] = {
     "mb1_1", "mb1_2", "mb1_3", "mb1_4", "mb1_5", "mb1_6", "mb1_7", "mb1_8", "mb2", "mb2_2",
 };
 
-quint16 word(const QByteArray &frame, int offset)
-{
-    return quint16(quint8(frame.at(offset)) << 8 | quint8(frame.at(offset + 1)));
-}
-
 // Hundredths with a decimal point and both decimals: 1234 -> "12.34".
 QString hundredths(quint16 value)
 {
@@ -78,26 +73,11 @@ QString jsonString(const QString &text)
 
 std::optional<Record> fromFrame(const QByteArray &frame, const QDateTime &time)
 {
-    // The decoder decides what is accepted, exactly as for the main window.
-    const status::Decoded decoded = status::classify(frame);
+    status::Decoded decoded = status::classify(frame);
     if (decoded.outcome != status::Decoded::Valid)
         return std::nullopt;
-    Record r;
-    r.time = time;
-    r.variant = decoded.variant;
-    r.channels = channelCount(decoded.variant);
-    for (int ch = 0; ch < ChannelCount; ++ch) {
-        r.current[ch] = word(frame, 4 + 2 * ch);
-        r.maxCurrent[ch] = word(frame, 12 + 2 * ch);
-    }
-    r.uin = word(frame, 20);
-    r.uinMin = word(frame, 22);
-    const quint8 rated12 = quint8(frame.at(24));
-    const quint8 rated34 = quint8(frame.at(25));
-    r.rated = {quint8(rated12 & 0x0F), quint8(rated12 >> 4), quint8(rated34 & 0x0F), quint8(rated34 >> 4)};
-    for (int lamp = 0; lamp < LampCount; ++lamp)
-        r.lamps[lamp] = decoded.lamps[lamp];
-    return r;
+    decoded.record.time = time;
+    return decoded.record;
 }
 
 QStringList columnNames()

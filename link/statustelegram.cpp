@@ -48,38 +48,51 @@ Decoded classify(const QByteArray &frame)
         return d;
     }
     d.outcome = Decoded::Valid;
-    const quint8 status1 = quint8(frame.at(2));
-    const quint8 status2 = quint8(frame.at(3));
+    const auto byte = [&](int i) { return quint8(frame.at(i)); };
+    const auto word = [&](int i) { return quint16(byte(i) << 8 | byte(i + 1)); };
+    const quint8 status1 = byte(2);
+    const quint8 status2 = byte(3);
     const bool four = isFourChannel(d.variant);
     for (int bit = 0; bit < 8; ++bit)
         d.lamps[bit] = (bit < 4 || four) && (status1 & (1 << bit));
     d.lamps[PowerGood] = status2 & 0x01;
     d.lamps[HardwareFault] = status2 & 0x02;
+
+    monitorrecord::Record &r = d.record;
+    r.variant = d.variant;
+    r.channels = channelCount(d.variant);
+    for (int ch = 0; ch < monitorrecord::ChannelCount; ++ch) {
+        r.current[ch] = word(4 + 2 * ch);
+        r.maxCurrent[ch] = word(12 + 2 * ch);
+    }
+    r.uin = word(20);
+    r.uinMin = word(22);
+    r.rated = {quint8(byte(24) & 0x0F), quint8(byte(24) >> 4), quint8(byte(25) & 0x0F), quint8(byte(25) >> 4)};
+    for (int lamp = 0; lamp < LampCount; ++lamp)
+        r.lamps[lamp] = d.lamps[lamp];
     return d;
 }
 
 Decoded decode(const QByteArray &frame)
 {
     Decoded d = classify(frame);
-    if (d.outcome != Decoded::Valid)
-        return d;
-    const auto byte = [&](int i) { return quint8(frame.at(i)); };
-    const bool four = isFourChannel(d.variant);
-    const auto current = [&](int offset) { return measurement(byte(offset), byte(offset + 1), " Adc"); };
-    const int channels = four ? 4 : 2;
-    for (int ch = 0; ch < channels; ++ch) {
-        d.values[I1 + ch] = current(4 + 2 * ch);
-        d.values[I1Max + ch] = current(12 + 2 * ch);
-    }
-    d.values[Uin] = measurement(byte(20), byte(21), " Vdc");
-    d.values[UinMin] = measurement(byte(22), byte(23), " Vdc");
-    d.values[I1Rated] = ratedCurrent(byte(24) & 0x0F);
-    d.values[I2Rated] = ratedCurrent(byte(24) >> 4);
-    if (four) {
-        d.values[I3Rated] = ratedCurrent(byte(25) & 0x0F);
-        d.values[I4Rated] = ratedCurrent(byte(25) >> 4);
-    }
+    if (d.outcome == Decoded::Valid)
+        d.values = valueTexts(d.record);
     return d;
+}
+
+std::array<QString, ValueCount> valueTexts(const monitorrecord::Record &r)
+{
+    std::array<QString, ValueCount> values;
+    const auto text = [](quint16 value, const char *unit) { return measurement(quint8(value >> 8), quint8(value), unit); };
+    for (int ch = 0; ch < r.channels; ++ch) {
+        values[I1 + ch] = text(r.current[ch], " Adc");
+        values[I1Max + ch] = text(r.maxCurrent[ch], " Adc");
+        values[I1Rated + ch] = ratedCurrent(r.rated[ch]);
+    }
+    values[Uin] = text(r.uin, " Vdc");
+    values[UinMin] = text(r.uinMin, " Vdc");
+    return values;
 }
 
 } // namespace status

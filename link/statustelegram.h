@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/modulevariant.h"
+#include "link/monitorrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,13 +37,18 @@ struct Decoded
     Outcome outcome = Ignored;
     ModuleVariant variant = ModuleVariant::FourChannel10A;
     std::array<bool, LampCount> lamps{};      // on/off; channels 3, 4 only for four-channel variants
-    std::array<QString, ValueCount> values{}; // label texts; empty for channels 3, 4 of two-channel variants
+    std::array<QString, ValueCount> values{}; // label texts (decode() only); empty for channels 3, 4 of two-channel variants
+    monitorrecord::Record record;             // Valid: the numbers and lamps (its time left empty)
 };
 
-Decoded decode(const QByteArray &frame);
-// The same decision, variant and lamps without the label texts (values stay empty): for
-// readers that take the numbers from the frame and need no text.
+// The one reading of a frame: outcome, variant, lamps and the record's numbers.
 Decoded classify(const QByteArray &frame);
+// The same with the label texts of the values.
+Decoded decode(const QByteArray &frame);
+
+// The main window's label texts of a record's values; empty for channels 3, 4 of a
+// two-channel module.
+std::array<QString, ValueCount> valueTexts(const monitorrecord::Record &record);
 
 // Value hi*256+lo in hundredths as a four-character text with a decimal comma, cut not
 // rounded: 0,07 / 3,00 / 10,0 / 99,9. From 100 on one decimal is kept: 100,5 / 655,3.

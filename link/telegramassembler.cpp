@@ -55,3 +55,10 @@ bool TelegramAssembler::takeActivity()
 {
     return std::exchange(rxActivity_, false);
 }
+
+void TelegramAssembler::dropFrame()
+{
+    telegramBuffer_.clear();
+    assemblyCount_ = 0;
+    complete_ = false;
+}

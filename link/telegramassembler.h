@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-// Recognises complete frames in the byte stream of the main window's port:
+// Recognises complete frames in the byte stream of a line (for its LineReceiver):
 // start byte, a valid type byte, then everything up to the end pair 0xE4 0x16/0x18,
 // at most 50 bytes. There is no byte stuffing, so a payload 0xE4 0x16 ends a frame early;
 // the decoder rejects such a frame.
@@ -20,6 +20,8 @@ public:
     int count() const { return assemblyCount_; }
     // Whether any byte came since the last call (the display watchdog asks once a period).
     bool takeActivity();
+    // Gives up the frame being assembled: the line was opened anew. The activity stays.
+    void dropFrame();
 
 private:
     QByteArray telegramBuffer_;   // the frame being assembled, start byte first

@@ -3,16 +3,12 @@
 #include "link/portdiagnosis.h"
 #include "serve/servetexts.h"
 
-#include <QDateTime>
-#include <utility>
-
 ModuleWatch::ModuleWatch(const QString &name, const QString &deviceName, QObject *parent)
-    : QObject(parent), name_(name), deviceName_(deviceName), line_(this), status_(line_, this)
+    : QObject(parent), name_(name), deviceName_(deviceName), line_(this), receiver_(LineReceiver::Clock::Utc)
 {
     lookTimer_.setInterval(DeviceReappearance::LookMs);
     connect(&lookTimer_, &QTimer::timeout, this, &ModuleWatch::look);
-    connect(&line_, &SerialLine::readFinished, this, [this] { activity_ = true; });
-    connect(&status_, &ConnectionStatus::telegramAccepted, this, &ModuleWatch::onTelegram);
+    connect(&line_, &SerialLine::readFinished, this, &ModuleWatch::receive);
     connect(&line_, &SerialLine::lost, this, [this] {
         setOnline(false);
         report(serveText::tr(serveText::LineLost).arg(line_.openedPath()), true);
@@ -26,7 +22,7 @@ ModuleWatch::~ModuleWatch()
 
 ModuleWatch::Counters ModuleWatch::counters() const
 {
-    const ConnectionStatus::Counters now = status_.counters();
+    const LineReceiver::Counters &now = receiver_.counters();
     return {before_.accepted + now.accepted, before_.rejected + now.rejected, before_.outside + now.outside,
             reopenings_};
 }
@@ -39,11 +35,6 @@ void ModuleWatch::start()
 
 void ModuleWatch::open()
 {
-    // ConnectionStatus starts its counters afresh at a successful open: keep what they held.
-    const ConnectionStatus::Counters now = status_.counters();
-    before_.accepted += now.accepted;
-    before_.rejected += now.rejected;
-    before_.outside += now.outside;
     const bool ok = line_.open(deviceName_);
     reappearance_.noteAttempt(deviceName_);
     if (!ok) {
@@ -52,31 +43,18 @@ void ModuleWatch::open()
         lookTimer_.start();
         return;
     }
+    // The receive step starts afresh with the line: keep what it counted.
+    const LineReceiver::Counters &now = receiver_.counters();
+    before_.accepted += now.accepted;
+    before_.rejected += now.rejected;
+    before_.outside += now.outside;
+    receiver_.restart();
     if (everOpened_)
         ++reopenings_;
     everOpened_ = true;
     lookTimer_.stop();
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
     emit lineOpened();
-}
-
-bool ModuleWatch::poll(SerialLineGroup &group, const QHash<QString, ModuleWatch *> &modules)
-{
-    // A line without its device is closed, and the group leaves it out.
-    std::vector<SerialLine *> lines;
-    lines.reserve(size_t(modules.size()));
-    for (ModuleWatch *m : modules)
-        lines.push_back(&m->line_);
-    const bool brought = group.readWaiting(lines);
-    for (ModuleWatch *m : modules) {
-        m->keepTime();
-        if (m->line_.isUsable() || m->lookTimer_.isActive())
-            continue;
-        m->setOnline(false);
-        m->line_.close();
-        m->lookTimer_.start();
-    }
-    return brought;
 }
 
 qint64 ModuleWatch::msUntilDue() const
@@ -89,8 +67,9 @@ qint64 ModuleWatch::msUntilDue() const
     // A blanked display stays blank until a telegram, which comes with bytes and so a look.
     if (up_)
         sooner(WatchdogMs - watchdogPeriod_.elapsed());
+    const qint64 silentMs = receiver_.sinceTelegramMs();
     if (online_)
-        sooner(OfflineMs - sinceTelegram_.elapsed());
+        sooner(silentMs < 0 ? 0 : OfflineMs - silentMs);
     return due;
 }
 
@@ -103,10 +82,17 @@ void ModuleWatch::keepTime()
         watchdogPeriod_.start();
         watchdog();
     }
-    if (online_ && sinceTelegram_.elapsed() >= OfflineMs) {
+    const qint64 silentMs = receiver_.sinceTelegramMs();
+    if (online_ && (silentMs < 0 || silentMs >= OfflineMs)) {
         setOnline(false);
         report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
     }
+    // A line without its device is closed, and the service's look leaves it out.
+    if (line_.isUsable() || lookTimer_.isActive())
+        return;
+    setOnline(false);
+    line_.close();
+    lookTimer_.start();
 }
 
 void ModuleWatch::look()
@@ -119,14 +105,18 @@ void ModuleWatch::look()
         open();
 }
 
-void ModuleWatch::onTelegram(const QByteArray &frame)
+void ModuleWatch::receive(const QByteArray &bytes)
 {
     // The decoder decides, as for the main window; garbage never becomes a value.
-    auto record = monitorrecord::fromFrame(frame, QDateTime::currentDateTimeUtc());
-    if (!record)
-        return;
+    receiver_.take(bytes, [this](const status::Decoded &d) {
+        if (d.outcome == status::Decoded::Valid)
+            onRecord(d.record);
+    });
+}
+
+void ModuleWatch::onRecord(const monitorrecord::Record &record)
+{
     latest_ = record;
-    sinceTelegram_.start();
     if (!up_) {
         up_ = true;
         emit upChanged(true);
@@ -135,12 +125,12 @@ void ModuleWatch::onTelegram(const QByteArray &frame)
         setOnline(true);
         report(serveText::tr(serveText::LineReceiving).arg(line_.openedPath()), false);
     }
-    emit telegram(*record);
+    emit telegram(record);
 }
 
 void ModuleWatch::watchdog()
 {
-    if (!std::exchange(activity_, false) && up_) {
+    if (!receiver_.takeActivity() && up_) {
         up_ = false;
         emit upChanged(false);
     }

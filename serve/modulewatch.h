@@ -1,20 +1,20 @@
 #pragma once
 
-#include "link/connectionstatus.h"
 #include "link/devicereappearance.h"
+#include "link/linereceiver.h"
 #include "link/monitorrecord.h"
 #include "link/serialline.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <optional>
 
-// One module of efusectl serve: its line read at the service's tick (poll()), the bytes put
-// together and decoded by the main window's assembler and decoder (in the line's
-// ConnectionStatus, which counts them too), its display blanked after the window's 1 s of
-// silence, and the device opened again whenever it is there (again), forever. Everything
+// One module of efusectl serve: what its line brings goes through the line's receive step
+// (LineReceiver, as for the main window), the module counts as down after the window's 1 s
+// of silence and offline after 2 s without a telegram, and the device is opened again
+// whenever it is there (again), forever. Whoever reads the line (the service's look) calls
+// keepTime() after each look, and looks again by msUntilDue() at the latest. Everything
 // completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
 {
@@ -28,12 +28,15 @@ public:
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
     ~ModuleWatch() override;
 
-    // The first open; after it the module runs by itself, read at each poll().
+    // The first open; after it the module runs by itself, its line read by the service.
     void start();
-    // Takes in what the modules' lines brought since the last call, with one look at all
-    // of them, and keeps their time (watchdog, silence): the service's look, so that no
-    // module wakes the process by a timer of its own. True when a line brought bytes.
-    static bool poll(SerialLineGroup &lines, const QHash<QString, ModuleWatch *> &modules);
+    // The module's line: the service looks at it with the others' (SerialLineGroup); its
+    // bytes come in by readFinished().
+    SerialLine &line() { return line_; }
+    // The module's time after a look at its line: the watchdog, silence, a line given up
+    // (closed, then watched for its device). Called after every look of the service, so
+    // that no module wakes the process by a timer of its own.
+    void keepTime();
     // How long until the module's time needs a look (the watchdog of a display that is up,
     // the silence of a module online); -1: not before bytes come.
     qint64 msUntilDue() const;
@@ -68,24 +71,22 @@ signals:
 private:
     void open();
     void look();
-    void onTelegram(const QByteArray &frame);
+    void receive(const QByteArray &bytes);
+    void onRecord(const monitorrecord::Record &record);
     void watchdog();
-    void keepTime();
     void setOnline(bool online);
     void report(const QString &text, bool problem);
 
     QString name_;
     QString deviceName_;
     SerialLine line_;
-    ConnectionStatus status_;           // the connection window's counters of this line
-    ConnectionStatus::Counters before_; // what earlier openings of the line counted
+    LineReceiver receiver_;             // counts since the line's last open
+    LineReceiver::Counters before_;     // what earlier openings of the line counted
     DeviceReappearance reappearance_;
     QTimer lookTimer_;       // while the line is unusable: is the device there (again)?
     QElapsedTimer watchdogPeriod_;   // since the watchdog last looked
-    QElapsedTimer sinceTelegram_;
     bool online_ = false;
     bool up_ = false;
-    bool activity_ = false;   // a byte came since the watchdog last looked
     bool everOpened_ = false;
     qint64 reopenings_ = 0;
     QString lastReport_;

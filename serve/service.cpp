@@ -172,7 +172,13 @@ bool Service::readLines()
     sinceLook_.start();
     // The state messages of one look go to the broker together.
     const MqttClient::Batch batch(client_.get());
-    const bool brought = ModuleWatch::poll(lines_, modules_);
+    std::vector<SerialLine *> lines;
+    lines.reserve(size_t(modules_.size()));
+    for (ModuleWatch *m : std::as_const(modules_))
+        lines.push_back(&m->line());
+    const bool brought = lines_.readWaiting(lines);
+    for (ModuleWatch *m : std::as_const(modules_))
+        m->keepTime();
     if (feed_)
         feed_->publishDue();
     return brought;

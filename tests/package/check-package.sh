@@ -48,12 +48,20 @@ for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl \
          usr/share/man/man1/electronic-fuse.1.gz usr/share/man/man1/fuse-simulator.1.gz \
          usr/share/man/man1/efusectl.1.gz usr/share/bash-completion/completions/efusectl \
          usr/share/doc/electronic-fuse/copyright usr/share/doc/electronic-fuse/changelog.gz \
-         lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf; do
+         lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf \
+         usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml \
+         usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json; do
     [ -f "$root/$f" ] && pass "/$f" || fail "/$f is not in the package"
 done
 for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl; do
     [ -x "$root/$f" ] || fail "/$f is not executable"
 done
+# The alert rules as installed load into Prometheus; the dashboard is JSON Grafana can import.
+promtool check rules "$root/usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml" > /dev/null \
+    && pass "promtool check rules on the installed rules" || fail "promtool rejects the installed rules"
+/usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["panels"] and d["uid"]' \
+    "$root/usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json" \
+    && pass "the installed dashboard is JSON with panels" || fail "the installed dashboard is no dashboard"
 # The service's configuration is a conffile: an admin's edits survive an upgrade.
 dpkg-deb -e "$deb" "$tmp/control"
 grep -qx /etc/electronic-fuse/serve.conf "$tmp/control/conffiles" && pass "serve.conf is a conffile" \
