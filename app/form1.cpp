@@ -145,7 +145,7 @@ void TForm1::ausfuehren(const status::Decoded &d)
     const bool four = isFourChannel(d.variant);
     showChannels34(four);
     for (int i = 0; i < status::LampCount; ++i) {
-        if (!channels34Shown_ && i >= status::Ovc3 && i <= status::Trip4)
+        if (!lamps::present(i, shownChannels()))
             continue;
         const Lamp &lamp = lamps_[i];
         if (d.lamps[i]) {
@@ -167,7 +167,9 @@ void TForm1::showChannels34(bool shown)
     channels34Shown_ = shown;
     for (QLabel *w : {ui->k3, ui->k4, ui->k1_3, ui->k1_4})
         w->setVisible(shown);
-    for (int i = status::Ovc3; i <= status::Trip4; ++i) {
+    for (int i = 0; i < status::LampCount; ++i) {
+        if (lamps::present(i, 2))   // the lamps of channels 3 and 4 only
+            continue;
         const Lamp &lamp = lamps_[i];
         lamp.outline->setVisible(shown);
         lamp.label->setVisible(shown);
@@ -185,7 +187,7 @@ void TForm1::Timer2Timer()
             const Lamp &lamp = lamps_[i];
             lamp.on->hide();
             // The pictures of hidden rows stay hidden.
-            lamp.off->setVisible(channels34Shown_ || i < status::Ovc3 || i > status::Trip4);
+            lamp.off->setVisible(lamps::present(i, shownChannels()));
         }
         for (QLabel *value : values_)
             value->setText(QString());   // unlike clear(), tells screen readers
@@ -362,8 +364,8 @@ void TForm1::describeForScreenReaders()
     };
     new MainWindowAccessibility(ui->centralwidget, lamps, values, flags);
     nameComport();
-    // The flags come last when tabbing, so that focus passes from a hidden port list to
-    // the configuration button as before.
+    // The flags come last when tabbing: focus passes from the port list, and once it is
+    // hidden from the start, to the configuration button first.
     setTabOrder(ui->Button1, ui->deutsch);
     setTabOrder(ui->deutsch, ui->englisch);
 }

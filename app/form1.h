@@ -96,6 +96,7 @@ private:
     void handOver();
     void switchLanguage();
     void showChannels34(bool shown);
+    int shownChannels() const { return channels34Shown_ ? 4 : 2; }
     void describeForScreenReaders();
     void nameComport();
 

@@ -60,23 +60,75 @@ std::optional<Command> commandNamed(const QString &name)
     return std::nullopt;
 }
 
-struct Options
+// The options of efusectl's commands (serve has its own): names, value name, description,
+// the commands that take it, and what its value does to the invocation (the reason when
+// the value is refused). The value checks run in this order, after the port is checked.
+struct CommandOption
 {
-    QCommandLineOption seconds{QStringLiteral("seconds"), tr(efusectltext::OptionSeconds), QStringLiteral("N")};
-    QCommandLineOption count{QStringLiteral("count"), tr(efusectltext::OptionCount), QStringLiteral("N")};
-    QCommandLineOption format{QStringLiteral("format"), tr(efusectltext::OptionFormat), QStringLiteral("FORMAT")};
-    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")}, tr(efusectltext::OptionOutput),
-                              QStringLiteral("FILE")};
-    QCommandLineOption variant{QStringLiteral("variant"), tr(efusectltext::OptionVariant), QStringLiteral("TYPE")};
-    QCommandLineOption verify{QStringLiteral("verify"), tr(efusectltext::OptionVerify)};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, tr(efusectltext::OptionHelp)};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, tr(efusectltext::OptionVersion)};
-
-    void addTo(QCommandLineParser &parser) const
-    {
-        parser.addOptions({seconds, count, format, output, variant, verify, help, version});
-    }
+    QStringList names;
+    const char *valueName;   // nullptr: a switch
+    const char *help;
+    unsigned commands;       // bits of the commands that take it
+    QString (*apply)(const QString &value, Invocation &inv);
 };
+
+constexpr unsigned bit(Command c)
+{
+    return 1u << unsigned(c);
+}
+
+QString applyPositive(const QString &value, int &number, const char *error)
+{
+    bool ok = false;
+    number = value.toInt(&ok);
+    return ok && number > 0 ? QString() : tr(error);
+}
+
+QString applyFormat(const QString &f, Invocation &inv)
+{
+    const bool monitor = inv.command == Command::Monitor;
+    if (monitor && f == QLatin1String("csv"))
+        inv.format = Format::Csv;
+    else if (f == QLatin1String("json"))
+        inv.format = Format::Json;
+    else if (!monitor && f == QLatin1String("text"))
+        inv.format = Format::Text;
+    else
+        return tr(monitor ? efusectltext::BadFormat
+                          : inv.command == Command::Ports ? efusectltext::BadPortsFormat : efusectltext::BadInfoFormat);
+    return QString();
+}
+
+QString applyVariant(const QString &value, Invocation &inv)
+{
+    inv.variant = parseVariant(value);
+    return inv.variant ? QString() : tr(efusectltext::BadVariant).arg(value);
+}
+
+const QList<CommandOption> &commandOptions()
+{
+    static const QList<CommandOption> options = {
+        {{QStringLiteral("seconds")}, "N", efusectltext::OptionSeconds, bit(Command::Monitor),
+         [](const QString &v, Invocation &inv) { return applyPositive(v, inv.seconds, efusectltext::BadSeconds); }},
+        {{QStringLiteral("count")}, "N", efusectltext::OptionCount, bit(Command::Monitor),
+         [](const QString &v, Invocation &inv) { return applyPositive(v, inv.count, efusectltext::BadCount); }},
+        {{QStringLiteral("format")}, "FORMAT", efusectltext::OptionFormat,
+         bit(Command::Monitor) | bit(Command::Info) | bit(Command::Ports), applyFormat},
+        {{QStringLiteral("variant")}, "TYPE", efusectltext::OptionVariant, bit(Command::Read) | bit(Command::Write),
+         applyVariant},
+        {{QStringLiteral("o"), QStringLiteral("output")}, "FILE", efusectltext::OptionOutput, bit(Command::Read),
+         [](const QString &v, Invocation &inv) { inv.outputFile = v; return QString(); }},
+        {{QStringLiteral("verify")}, nullptr, efusectltext::OptionVerify, bit(Command::Write),
+         [](const QString &, Invocation &inv) { inv.verify = true; return QString(); }},
+    };
+    return options;
+}
+
+QCommandLineOption parserOption(const CommandOption &option)
+{
+    return option.valueName ? QCommandLineOption(option.names, tr(option.help), QLatin1String(option.valueName))
+                            : QCommandLineOption(option.names, tr(option.help));
+}
 
 // The options of a command, as they are written in its help.
 struct OptionHelp
@@ -144,6 +196,64 @@ QString programName(const QStringList &arguments)
 
 } // namespace
 
+namespace {
+
+// The words after the command: PORT, for write FILE, nothing more (ports takes none).
+QString takePositionals(QStringList args, Invocation &inv)
+{
+    if (inv.command == Command::Ports) {
+        inv.format = Format::Text;
+        return args.isEmpty() ? QString() : tr(efusectltext::ExtraArguments).arg(args.join(QLatin1Char(' ')));
+    }
+    if (args.isEmpty())
+        return tr(efusectltext::MissingPort);
+    inv.portArgument = args.takeFirst();
+    const auto device = portDeviceName(inv.portArgument);
+    if (!device)
+        return tr(efusectltext::BadPort).arg(inv.portArgument);
+    inv.portDeviceName = *device;
+    if (inv.command == Command::Write) {
+        if (args.isEmpty())
+            return tr(efusectltext::MissingFile);
+        inv.configFile = args.takeFirst();
+    }
+    return args.isEmpty() ? QString() : tr(efusectltext::ExtraArguments).arg(args.join(QLatin1Char(' ')));
+}
+
+// The command and what follows it, once help and version are ruled out.
+void parseCommand(const QCommandLineParser &parser, QStringList args, Parsed &result)
+{
+    if (args.isEmpty()) {
+        result.error = tr(efusectltext::NoCommand);
+        return;
+    }
+    Invocation inv;
+    const QString command = args.takeFirst();
+    const std::optional<Command> named = commandNamed(command);
+    if (!named) {
+        result.error = tr(efusectltext::UnknownCommand).arg(command);
+        return;
+    }
+    inv.command = *named;
+    for (const CommandOption &option : commandOptions()) {
+        if (!(option.commands & bit(inv.command)) && parser.isSet(option.names.last())) {
+            result.error = tr(efusectltext::OptionNotForCommand).arg(QStringLiteral("--") + option.names.last(), command);
+            return;
+        }
+    }
+    result.error = takePositionals(args, inv);
+    for (const CommandOption &option : commandOptions()) {
+        if (!result.error.isEmpty())
+            return;
+        if (parser.isSet(option.names.last()))
+            result.error = option.apply(parser.value(option.names.last()), inv);
+    }
+    if (result.error.isEmpty())
+        result.invocation = inv;
+}
+
+} // namespace
+
 Parsed parse(const QStringList &arguments)
 {
     Parsed result;
@@ -157,8 +267,11 @@ Parsed parse(const QStringList &arguments)
         return result;
     }
     QCommandLineParser parser;
-    Options o;
-    o.addTo(parser);
+    for (const CommandOption &option : commandOptions())
+        parser.addOption(parserOption(option));
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, tr(efusectltext::OptionHelp)};
+    const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, tr(efusectltext::OptionVersion)};
+    parser.addOptions({help, version});
     if (!parser.parse(arguments)) {
         result.error = tr(efusectltext::OptionError).arg(parser.errorText());
         return result;
@@ -167,7 +280,7 @@ Parsed parse(const QStringList &arguments)
 
     // "help [COMMAND]" and "COMMAND --help".
     const bool helpCommand = !args.isEmpty() && args.first() == QLatin1String("help");
-    if (helpCommand || parser.isSet(o.help)) {
+    if (helpCommand || parser.isSet(help)) {
         if (helpCommand)
             args.removeFirst();
         if (!args.isEmpty()) {
@@ -180,116 +293,11 @@ Parsed parse(const QStringList &arguments)
         result.help = true;
         return result;
     }
-    if (parser.isSet(o.version)) {
+    if (parser.isSet(version)) {
         result.version = true;
         return result;
     }
-
-    if (args.isEmpty()) {
-        result.error = tr(efusectltext::NoCommand);
-        return result;
-    }
-    Invocation inv;
-    const QString command = args.takeFirst();
-    const std::optional<Command> named = commandNamed(command);
-    if (!named) {
-        result.error = tr(efusectltext::UnknownCommand).arg(command);
-        return result;
-    }
-    inv.command = *named;
-
-    // Which options each command takes.
-    const auto refuse = [&](const QCommandLineOption &option, bool allowed) {
-        if (allowed || !parser.isSet(option))
-            return false;
-        result.error = tr(efusectltext::OptionNotForCommand)
-                           .arg(QStringLiteral("--") + option.names().last(), command);
-        return true;
-    };
-    const bool monitor = inv.command == Command::Monitor;
-    const bool ports = inv.command == Command::Ports;
-    if (refuse(o.seconds, monitor) || refuse(o.count, monitor)
-        || refuse(o.format, monitor || inv.command == Command::Info || ports)
-        || refuse(o.variant, inv.command == Command::Read || inv.command == Command::Write)
-        || refuse(o.output, inv.command == Command::Read) || refuse(o.verify, inv.command == Command::Write))
-        return result;
-
-    if (ports) {
-        inv.format = Format::Text;
-        if (!args.isEmpty()) {
-            result.error = tr(efusectltext::ExtraArguments).arg(args.join(QLatin1Char(' ')));
-            return result;
-        }
-        if (parser.isSet(o.format)) {
-            const QString f = parser.value(o.format);
-            if (f != QLatin1String("text") && f != QLatin1String("json")) {
-                result.error = tr(efusectltext::BadPortsFormat);
-                return result;
-            }
-            inv.format = f == QLatin1String("json") ? Format::Json : Format::Text;
-        }
-        result.invocation = inv;
-        return result;
-    }
-    if (args.isEmpty()) {
-        result.error = tr(efusectltext::MissingPort);
-        return result;
-    }
-    inv.portArgument = args.takeFirst();
-    const auto device = portDeviceName(inv.portArgument);
-    if (!device) {
-        result.error = tr(efusectltext::BadPort).arg(inv.portArgument);
-        return result;
-    }
-    inv.portDeviceName = *device;
-    if (inv.command == Command::Write) {
-        if (args.isEmpty()) {
-            result.error = tr(efusectltext::MissingFile);
-            return result;
-        }
-        inv.configFile = args.takeFirst();
-    }
-    if (!args.isEmpty()) {
-        result.error = tr(efusectltext::ExtraArguments).arg(args.join(QLatin1Char(' ')));
-        return result;
-    }
-
-    const auto positive = [&](const QCommandLineOption &option, int &value, const char *error) {
-        if (!parser.isSet(option))
-            return true;
-        bool ok = false;
-        value = parser.value(option).toInt(&ok);
-        if (ok && value > 0)
-            return true;
-        result.error = tr(error);
-        return false;
-    };
-    if (!positive(o.seconds, inv.seconds, efusectltext::BadSeconds)
-        || !positive(o.count, inv.count, efusectltext::BadCount))
-        return result;
-    if (parser.isSet(o.format)) {
-        const QString f = parser.value(o.format);
-        if (monitor && f == QLatin1String("csv"))
-            inv.format = Format::Csv;
-        else if (f == QLatin1String("json"))
-            inv.format = Format::Json;
-        else if (!monitor && f == QLatin1String("text"))
-            inv.format = Format::Text;
-        else {
-            result.error = tr(monitor ? efusectltext::BadFormat : efusectltext::BadInfoFormat);
-            return result;
-        }
-    }
-    if (parser.isSet(o.variant)) {
-        inv.variant = parseVariant(parser.value(o.variant));
-        if (!inv.variant) {
-            result.error = tr(efusectltext::BadVariant).arg(parser.value(o.variant));
-            return result;
-        }
-    }
-    inv.outputFile = parser.value(o.output);
-    inv.verify = parser.isSet(o.verify);
-    result.invocation = inv;
+    parseCommand(parser, args, result);
     return result;
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 // The language of messages, as for every other program: LC_ALL, then LC_MESSAGES, then
-// LANG. (QLocale::system() follows the number format instead, so a German LANG with
-// English messages used to print both languages in one run.)
+// LANG. (QLocale::system() follows the number format instead: with a German LANG and
+// English LC_MESSAGES a run would print both languages.)
 Language messageLanguage()
 {
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

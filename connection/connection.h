@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QPoint>
 #include <QTimer>
-#include <functional>
 #include <QWidget>
 #include <functional>
 

@@ -69,7 +69,7 @@ inline std::optional<ModuleVariant> variantFromName(const QString &name)
     return std::nullopt;
 }
 
-inline quint8 typeByte(ModuleVariant v) { return static_cast<quint8>(v); }
+inline constexpr quint8 typeByte(ModuleVariant v) { return static_cast<quint8>(v); }
 inline QString variantName(ModuleVariant v) { return QLatin1String(facts(v).name); }
 inline int channelCount(ModuleVariant v) { return facts(v).channels; }
 inline bool isFourChannel(ModuleVariant v) { return channelCount(v) == 4; }

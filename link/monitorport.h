@@ -54,10 +54,9 @@ public:
     // The tick's read is in flight and bytes have come for it.
     bool receiving() const;
 
-    // The COM number of the open port and of the selection (0 for a device path), and
-    // whether the first tick has opened a port.
+    // The COM number of the open port (0 for a device path), and whether the first tick has
+    // opened a port.
     quint8 openPortNumber() const { return openPortNumber_; }
-    quint8 selectedPortNumber() const { return selectedPortNumber_; }
     bool portOpened() const { return portOpened_; }
 
     // The line's receive step: the main window hands it the bytes, the connection window

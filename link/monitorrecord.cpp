@@ -8,10 +8,6 @@ namespace monitorrecord {
 
 namespace {
 
-const char *const LampNames[LampCount] = {
-    "mb1_1", "mb1_2", "mb1_3", "mb1_4", "mb1_5", "mb1_6", "mb1_7", "mb1_8", "mb2", "mb2_2",
-};
-
 // Hundredths with a decimal point and both decimals: 1234 -> "12.34".
 QString hundredths(quint16 value)
 {
@@ -45,10 +41,8 @@ QList<Field> fields(const Record &r)
     f << Field{QStringLiteral("uin_min"), hundredths(r.uinMin), true};
     perChannel(QStringLiteral("i%1_endwert"), [&](int ch) { return QString::number(r.rated[ch]); });
     for (int lamp = 0; lamp < LampCount; ++lamp) {
-        // Lamps 4..7 belong to channels 3 and 4.
-        const bool present = lamp < 4 || lamp >= 8 || r.channels == 4;
-        Field field{QLatin1String(LampNames[lamp]), std::nullopt, true};
-        if (present)
+        Field field{lamps::column(lamp), std::nullopt, true};
+        if (lamps::present(lamp, r.channels))
             field.text = r.lamps[lamp] ? QStringLiteral("1") : QStringLiteral("0");
         f << field;
     }

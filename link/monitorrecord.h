@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/lamps.h"
 #include "link/modulevariant.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 namespace monitorrecord {
 
 constexpr int ChannelCount = 4;
-constexpr int LampCount = 10;
+constexpr int LampCount = status::LampCount;
 
 struct Record
 {

@@ -52,9 +52,8 @@ Decoded classify(const QByteArray &frame)
     const auto word = [&](int i) { return quint16(byte(i) << 8 | byte(i + 1)); };
     const quint8 status1 = byte(2);
     const quint8 status2 = byte(3);
-    const bool four = isFourChannel(d.variant);
     for (int bit = 0; bit < 8; ++bit)
-        d.lamps[bit] = (bit < 4 || four) && (status1 & (1 << bit));
+        d.lamps[bit] = lamps::present(bit, d.variant) && (status1 & (1 << bit));
     d.lamps[PowerGood] = status2 & 0x01;
     d.lamps[HardwareFault] = status2 & 0x02;
 

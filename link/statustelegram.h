@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/lamps.h"
 #include "link/modulevariant.h"
 #include "link/monitorrecord.h"
 
@@ -18,8 +19,7 @@ namespace status {
 constexpr int MinLength = 29;
 constexpr int CheckOffset = 28;
 
-// The ten lamps in the order of their status bits: byte 2 bits 0..7, byte 3 bits 0..1.
-enum Lamp { Ovc1, Trip1, Ovc2, Trip2, Ovc3, Trip3, Ovc4, Trip4, PowerGood, HardwareFault, LampCount };
+// The lamps (status::Lamp, in the order of their status bits) are in link/lamps.h.
 
 // The fourteen value labels.
 enum Value {

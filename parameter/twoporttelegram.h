@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/modulevariant.h"
 #include "parameter/twoportconfig.h"
 
 #include <QByteArray>
@@ -19,7 +20,8 @@
 // is ignored. Reading a two-port configuration does not change the program's module variant.
 namespace twoporttelegram {
 
-constexpr quint8 TypeByte = 0x15;   // FourChannelTwoPort
+// The type byte of the two-port module, the only one it accepts.
+constexpr quint8 TypeByte = typeByte(ModuleVariant::FourChannelTwoPort);
 
 constexpr int WriteLength = 14;
 constexpr int WriteCheckOffset = 13;

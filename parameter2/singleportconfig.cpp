@@ -19,9 +19,10 @@ QStringList tripDelayItems()
 
 int channelListMax(ModuleVariant variant, int channel)
 {
-    if (channel < 2)
-        return (variant == ModuleVariant::FourChannel10A || variant == ModuleVariant::TwoChannel10A) ? 10 : 6;
-    return variant == ModuleVariant::FourChannel10A ? 10 : 6;
+    // The hidden channels 3 and 4 of a two-channel module keep the lists of the smallest module.
+    if (channel >= channelCount(variant))
+        return maxCurrentLimit(ModuleVariant::TwoChannel6A);
+    return maxCurrentLimit(variant);
 }
 
 bool Markers::any() const

@@ -39,8 +39,8 @@ QStringList currentLimitItems(int maxAmperes);
 // "0,1", "0,5", "1,0", "2,0", "5,0", "10,0", "50,0", "100,0", "600,0" seconds.
 QStringList tripDelayItems();
 
-// Last entry of a channel's current-limit list (channel 0..3) for a variant: "10" for
-// channels 1 and 2 of the 10 A variants and channels 3 and 4 of FourChannel10A, "6" otherwise.
+// Last entry of a channel's current-limit list (channel 0..3) for a variant: the variant's
+// largest current limit (link/modulevariant.h), "6" for channels 3 and 4 of a two-channel one.
 int channelListMax(ModuleVariant variant, int channel);
 
 // Which lists are empty: each shows its "!" marker beside it.

@@ -3,6 +3,7 @@
 #include "serve/discovery.h"
 #include "serve/modulewatch.h"
 #include "serve/statejson.h"
+#include "serve/topics.h"
 
 #include <cmath>
 
@@ -17,8 +18,10 @@ void BrokerFeed::add(ModuleWatch *module)
     auto feed = std::make_unique<Feed>();
     Feed *f = feed.get();
     f->module = module;
-    f->base = options_.topic + QLatin1Char('/') + module->name();
-    f->stateTopic = (f->base + QStringLiteral("/state")).toUtf8();
+    const QString base = topics::module(options_.topic, module->name());
+    f->availabilityTopic = topics::availability(base);
+    f->eventTopic = topics::event(base);
+    f->stateTopic = topics::state(base).toUtf8();
     connect(module, &ModuleWatch::telegram, this, [this, f](const monitorrecord::Record &r) { onTelegram(*f, r); });
     connect(module, &ModuleWatch::onlineChanged, this, [this, f] { publishAvailability(*f); });
     feeds_.push_back(std::move(feed));
@@ -45,13 +48,13 @@ void BrokerFeed::finish(bool forget)
     QList<MqttClient::Retained> last = owed_;
     for (const auto &f : feeds_)
         last += farewell(*f, forget);
-    last.push_back({options_.topic + QStringLiteral("/availability"), "offline"});
+    last.push_back({topics::availability(options_.topic), "offline"});
     client_.finish(last, 2000);
 }
 
 QList<MqttClient::Retained> BrokerFeed::farewell(const Feed &f, bool forget) const
 {
-    QList<MqttClient::Retained> out{{f.base + QStringLiteral("/availability"), "offline"}};
+    QList<MqttClient::Retained> out{{f.availabilityTopic, "offline"}};
     // Every configuration a module of any variant may have had, also one of an earlier run.
     if (forget && options_.haDiscovery) {
         for (const discovery::Message &m :
@@ -81,7 +84,7 @@ void BrokerFeed::reconfigure(const serveoptions::Options &options)
 
 void BrokerFeed::onConnected()
 {
-    client_.publish(options_.topic + QStringLiteral("/availability"), "online", 1, true);
+    client_.publish(topics::availability(options_.topic), "online", 1, true);
     for (const MqttClient::Retained &m : std::exchange(owed_, {}))
         client_.publish(m.topic, m.payload, 1, true);
     for (const auto &f : feeds_) {
@@ -96,26 +99,26 @@ void BrokerFeed::onConnected()
     flushEvents();
 }
 
-void BrokerFeed::onTelegram(Feed &f, const monitorrecord::Record &r)
+void BrokerFeed::onTelegram(Feed &feed, const monitorrecord::Record &record)
 {
     bool lampChanged = false;
-    if (f.previous) {
-        const int channels = std::min(f.previous->channels, r.channels);
+    if (feed.previous) {
+        const int channels = std::min(feed.previous->channels, record.channels);
         for (int lamp = 0; lamp < monitorrecord::LampCount; ++lamp) {
             // A lamp of channel 3 or 4 does not go off because a two-channel module took over.
-            if (f.previous->lamps[lamp] == r.lamps[lamp] || !statejson::lampPresent(lamp, channels))
+            if (feed.previous->lamps[lamp] == record.lamps[lamp] || !lamps::present(lamp, channels))
                 continue;
             lampChanged = true;
-            queueEvent(f.base + QStringLiteral("/event"), statejson::event(r.time, lamp, r.lamps[lamp]));
+            queueEvent(feed.eventTopic, statejson::event(record.time, lamp, record.lamps[lamp]));
         }
     }
-    f.previous = r;
-    publishDiscovery(f, false);
-    if (lampChanged || !f.sinceState.isValid() || f.sinceState.elapsed() >= intervalMs_) {
-        f.pending.reset();
-        publishState(f, r);
+    feed.previous = record;
+    publishDiscovery(feed, false);
+    if (lampChanged || !feed.sinceState.isValid() || feed.sinceState.elapsed() >= intervalMs_) {
+        feed.pending.reset();
+        publishState(feed, record);
     } else {
-        f.pending = r;
+        feed.pending = record;
     }
     flushEvents();
 }
@@ -140,29 +143,29 @@ qint64 BrokerFeed::msUntilDue() const
     return due;
 }
 
-void BrokerFeed::publishState(Feed &f, const monitorrecord::Record &r)
+void BrokerFeed::publishState(Feed &feed, const monitorrecord::Record &record)
 {
-    if (client_.publish(f.stateTopic, statejson::state(r), 0, true))
-        f.sinceState.start();
+    if (client_.publish(feed.stateTopic, statejson::state(record), 0, true))
+        feed.sinceState.start();
 }
 
-void BrokerFeed::publishAvailability(const Feed &f)
+void BrokerFeed::publishAvailability(const Feed &feed)
 {
-    client_.publish(f.base + QStringLiteral("/availability"), f.module->online() ? "online" : "offline", 1, true);
+    client_.publish(feed.availabilityTopic, feed.module->online() ? "online" : "offline", 1, true);
 }
 
-void BrokerFeed::publishDiscovery(Feed &f, bool force)
+void BrokerFeed::publishDiscovery(Feed &feed, bool force)
 {
-    if (!options_.haDiscovery || !f.module->latest())
+    if (!options_.haDiscovery || !feed.module->latest())
         return;
-    const monitorrecord::Record &r = *f.module->latest();
+    const monitorrecord::Record &record = *feed.module->latest();
     // A module swapped for one of another variant: the configuration follows it.
-    if (!force && f.discovered == r.variant)
+    if (!force && feed.discovered == record.variant)
         return;
-    f.discovered = r.variant;
+    feed.discovered = record.variant;
     for (const discovery::Message &m :
-         discovery::messages(*options_.haDiscovery, options_.topic, f.module->name(), r.channels,
-                             variantName(r.variant)))
+         discovery::messages(*options_.haDiscovery, options_.topic, feed.module->name(), record.channels,
+                             variantName(record.variant)))
         client_.publish(m.topic, m.payload, 1, true);
 }
 

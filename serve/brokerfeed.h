@@ -51,7 +51,8 @@ private:
     struct Feed
     {
         ModuleWatch *module = nullptr;
-        QString base;   // PREFIX/NAME
+        QString availabilityTopic;
+        QString eventTopic;
         QByteArray stateTopic;
         std::optional<monitorrecord::Record> previous;
         std::optional<monitorrecord::Record> pending;   // waits for the interval's end

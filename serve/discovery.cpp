@@ -1,7 +1,7 @@
 #include "serve/discovery.h"
 
-#include "link/statustelegram.h"
-#include "serve/statejson.h"
+#include "link/lamps.h"
+#include "serve/topics.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,21 +21,21 @@ QList<Message> messages(const QString &discoveryPrefix, const QString &prefix, c
                         int channels, const QString &model)
 {
     const QString node = nodeId(prefix, name);
-    const QString base = prefix + QLatin1Char('/') + name;
+    const QString base = topics::module(prefix, name);
     const QJsonObject device{{QStringLiteral("identifiers"), QJsonArray{node}},
                              {QStringLiteral("name"), name},
                              {QStringLiteral("model"), model},
                              {QStringLiteral("manufacturer"), QStringLiteral("Tarmeno")}};
-    const QJsonArray availability{QJsonObject{{QStringLiteral("topic"), base + QStringLiteral("/availability")}},
-                                  QJsonObject{{QStringLiteral("topic"), prefix + QStringLiteral("/availability")}}};
+    const QJsonArray availability{QJsonObject{{QStringLiteral("topic"), topics::availability(base)}},
+                                  QJsonObject{{QStringLiteral("topic"), topics::availability(prefix)}}};
     QList<Message> out;
     const auto add = [&](const QString &component, const QString &object, bool present, QJsonObject config) {
         Message m;
-        m.topic = QStringLiteral("%1/%2/%3/%4/config").arg(discoveryPrefix, component, node, object);
+        m.topic = topics::discoveryConfig(discoveryPrefix, component, node, object);
         if (present) {
             config.insert(QStringLiteral("unique_id"), node + QLatin1Char('_') + object);
             config.insert(QStringLiteral("object_id"), node + QLatin1Char('_') + object);
-            config.insert(QStringLiteral("state_topic"), base + QStringLiteral("/state"));
+            config.insert(QStringLiteral("state_topic"), topics::state(base));
             config.insert(QStringLiteral("availability"), availability);
             config.insert(QStringLiteral("availability_mode"), QStringLiteral("all"));
             config.insert(QStringLiteral("device"), device);
@@ -64,13 +64,11 @@ QList<Message> messages(const QString &discoveryPrefix, const QString &prefix, c
     sensor(QStringLiteral("uin_min"), QStringLiteral("Minimum input voltage"), QStringLiteral("uin_min"), true, "V",
            "voltage");
     for (int lamp = 0; lamp < status::LampCount; ++lamp) {
-        const QString object = statejson::lampName(lamp);
-        QString field;
-        if (lamp >= status::PowerGood)
-            field = object;
-        else
-            field = QStringLiteral("channels[%1].%2").arg(lamp / 2).arg(lamp % 2 == 0 ? "overcurrent" : "tripped");
-        add(QStringLiteral("binary_sensor"), object, statejson::lampPresent(lamp, channels),
+        const QString object = lamps::name(lamp);
+        const int channel = lamps::channel(lamp);
+        const QString field = channel > 0 ? QStringLiteral("channels[%1].%2").arg(channel - 1).arg(lamps::word(lamp))
+                                          : QString(lamps::word(lamp));
+        add(QStringLiteral("binary_sensor"), object, lamps::present(lamp, channels),
             {{QStringLiteral("name"), object},
              {QStringLiteral("value_template"), QStringLiteral("{{ 'ON' if value_json.%1 else 'OFF' }}").arg(field)},
              {QStringLiteral("device_class"), QStringLiteral("problem")}});

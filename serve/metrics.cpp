@@ -1,7 +1,7 @@
 #include "serve/metrics.h"
 
 #include "serve/modulewatch.h"
-#include "serve/statejson.h"
+#include "link/lamps.h"
 
 #include <prometheus/collectable.h>
 #include <prometheus/exposer.h>
@@ -50,7 +50,7 @@ std::vector<prometheus::MetricFamily> Metrics::Collector::Collect() const
     MetricFamily rated = family("efuse_rated_current_amperes", "Rated current of a channel (0: off).", MetricType::Gauge);
     MetricFamily uin = family("efuse_input_voltage_volts", "Input voltage.", MetricType::Gauge);
     MetricFamily uinMin = family("efuse_input_voltage_min_volts", "Minimum input voltage the module reports.", MetricType::Gauge);
-    MetricFamily lamps = family("efuse_lamp", "Warning and fault lamps, 1 while on.", MetricType::Gauge);
+    MetricFamily lampFamily = family("efuse_lamp", "Warning and fault lamps, 1 while on.", MetricType::Gauge);
     MetricFamily up = family("efuse_up", "1 while status telegrams arrive.", MetricType::Gauge);
     MetricFamily since = family("efuse_seconds_since_last_telegram", "Seconds since the last accepted status telegram.", MetricType::Gauge);
     MetricFamily telegrams = family("efuse_telegrams_total", "Status telegrams accepted.", MetricType::Counter);
@@ -85,8 +85,8 @@ std::vector<prometheus::MetricFamily> Metrics::Collector::Collect() const
             gauge(uin, {module}, r.uin / 100.0);
             gauge(uinMin, {module}, r.uinMin / 100.0);
             for (int lamp = 0; lamp < monitorrecord::LampCount; ++lamp) {
-                if (statejson::lampPresent(lamp, r.channels))
-                    gauge(lamps, {{"lamp", statejson::lampName(lamp).toStdString()}, module}, r.lamps[lamp] ? 1 : 0);
+                if (lamps::present(lamp, r.channels))
+                    gauge(lampFamily, {{"lamp", lamps::name(lamp).toStdString()}, module}, r.lamps[lamp] ? 1 : 0);
             }
         }
         gauge(up, {module}, s.up ? 1 : 0);
@@ -99,7 +99,7 @@ std::vector<prometheus::MetricFamily> Metrics::Collector::Collect() const
     }
     counter(droppedEvents, {}, double(dropped));
     std::vector<MetricFamily> all;
-    for (MetricFamily *f : {&current, &maxCurrent, &rated, &uin, &uinMin, &lamps, &up, &since, &telegrams, &rejected,
+    for (MetricFamily *f : {&current, &maxCurrent, &rated, &uin, &uinMin, &lampFamily, &up, &since, &telegrams, &rejected,
                             &stray, &reopenings, &droppedEvents}) {
         if (!f->metric.empty())
             all.push_back(std::move(*f));

@@ -75,9 +75,8 @@ qint64 ModuleWatch::msUntilDue() const
 
 void ModuleWatch::keepTime()
 {
-    // The main window's display watchdog: a period of 1 s without a byte blanks it. While
-    // the display is blank no one looks for the periods' ends; the next look starts a new
-    // period.
+    // The watchdog: a period of 1 s without a byte takes the module down. While it is down
+    // no one looks for the periods' ends; the next look starts a new period.
     if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
         watchdogPeriod_.start();
         watchdog();
@@ -107,7 +106,7 @@ void ModuleWatch::look()
 
 void ModuleWatch::receive(const QByteArray &bytes)
 {
-    // The decoder decides, as for the main window; garbage never becomes a value.
+    // The line's decoder decides; garbage never becomes a value.
     receiver_.take(bytes, [this](const status::Decoded &d) {
         if (d.outcome == status::Decoded::Valid)
             onRecord(d.record);

@@ -11,8 +11,8 @@
 #include <optional>
 
 // One module of efusectl serve: what its line brings goes through the line's receive step
-// (LineReceiver, as for the main window), the module counts as down after the window's 1 s
-// of silence and offline after 2 s without a telegram, and the device is opened again
+// (LineReceiver), the module counts as down after a watchdog period of 1 s without a byte
+// and offline after 2 s without a telegram, and the device is opened again
 // whenever it is there (again), forever. Whoever reads the line (the service's look) calls
 // keepTime() after each look, and looks again by msUntilDue() at the latest. Everything
 // completes by signal or timer on the one thread.
@@ -22,7 +22,8 @@ class ModuleWatch : public QObject
 public:
     // The line is silent this long before the module counts as offline.
     static constexpr int OfflineMs = 2000;
-    // The main window's display watchdog.
+    // The line's watchdog period: one without a byte takes the module down (the main
+    // window blanks its display on the same rule).
     static constexpr int WatchdogMs = 1000;
 
     ModuleWatch(const QString &name, const QString &deviceName, QObject *parent = nullptr);
@@ -45,7 +46,7 @@ public:
 
     // Telegrams keep coming (within OfflineMs of each other).
     bool online() const { return online_; }
-    // The window's watchdog has not blanked the display since the last telegram.
+    // The watchdog has not found a period without a byte since the last telegram.
     bool up() const { return up_; }
     const std::optional<monitorrecord::Record> &latest() const { return latest_; }
 

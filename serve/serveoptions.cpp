@@ -13,19 +13,6 @@ using serveText::tr;
 
 namespace {
 
-struct OptionRule
-{
-    const char *name;
-    Arity arity;
-};
-
-constexpr OptionRule Rules[] = {
-    {"module", Arity::Required},   {"all", Arity::None},         {"mqtt", Arity::Required},
-    {"mqtt-version", Arity::Required}, {"cafile", Arity::Required}, {"password-file", Arity::Required},
-    {"topic", Arity::Required},    {"interval", Arity::Required}, {"ha-discovery", Arity::Optional},
-    {"metrics", Arity::Required},  {"quiet", Arity::None},        {"verbose", Arity::None},
-};
-
 // The device a name resolves to, for telling two names of one device apart without opening it.
 QString deviceKey(const QString &deviceName)
 {
@@ -45,15 +32,6 @@ QString readableFileError(const QString &file)
 }
 
 } // namespace
-
-std::optional<Arity> arityOf(const QString &option)
-{
-    for (const OptionRule &r : Rules) {
-        if (option == QLatin1String(r.name))
-            return r.arity;
-    }
-    return std::nullopt;
-}
 
 QString nameError(const QString &name)
 {
@@ -124,123 +102,205 @@ QString defaultName(const QString &deviceName)
     return QFileInfo(deviceName).fileName();
 }
 
+namespace {
+
+// What the settings have built so far.
+struct Building
+{
+    Options options;
+    QHash<QString, QString> deviceOwner;   // device -> module name
+    QString passwordInUrl;
+    int mqttLine = 0;                      // where --mqtt was given
+};
+
+// Takes one setting's value into what is being built; the reason when it is refused.
+using Apply = QString (*)(const Setting &setting, const QString &value, Building &b);
+
+QString applyModule(const Setting &, const QString &value, Building &b)
+{
+    Module m;
+    m.argument = value;
+    QString port = value;
+    const int eq = value.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+        m.name = value.left(eq);
+        port = value.mid(eq + 1);
+    }
+    m.deviceName = portnames::deviceNameFromText(port);
+    if (m.deviceName.isEmpty())
+        return tr(serveText::BadModulePort).arg(port);
+    if (eq < 0)
+        m.name = defaultName(m.deviceName);
+    const QString why = nameError(m.name);
+    if (!why.isEmpty())
+        return why;
+    for (const Module &other : std::as_const(b.options.modules)) {
+        if (other.name == m.name)
+            return tr(serveText::NameTwice).arg(m.name);
+    }
+    const QString key = deviceKey(m.deviceName);
+    if (b.deviceOwner.contains(key))
+        return tr(serveText::DeviceTwice).arg(b.deviceOwner.value(key), m.name, key);
+    b.deviceOwner.insert(key, m.name);
+    b.options.modules << m;
+    return QString();
+}
+
+QString applyMqtt(const Setting &setting, const QString &value, Building &b)
+{
+    QString why;
+    b.options.broker = parseBroker(value, &why);
+    if (!b.options.broker)
+        return why;
+    b.passwordInUrl = b.options.broker->password;
+    b.mqttLine = setting.line;
+    return QString();
+}
+
+QString applyMqttVersion(const Setting &, const QString &value, Building &b)
+{
+    if (value == QLatin1String("3.1.1") || value == QLatin1String("311") || value == QLatin1String("4"))
+        b.options.mqttVersion = 4;
+    else if (value == QLatin1String("5"))
+        b.options.mqttVersion = 5;
+    else
+        return tr(serveText::BadMqttVersion).arg(value);
+    return QString();
+}
+
+QString applyReadableFile(const QString &value, QString &file)
+{
+    const QString why = readableFileError(value);
+    if (why.isEmpty())
+        file = value;
+    return why;
+}
+
+QString applyTopic(const Setting &, const QString &value, Building &b)
+{
+    const QString why = prefixError(value);
+    if (why.isEmpty())
+        b.options.topic = value;
+    return why;
+}
+
+QString applyInterval(const Setting &, const QString &value, Building &b)
+{
+    const auto seconds = parseInterval(value);
+    if (!seconds)
+        return tr(serveText::BadInterval).arg(value);
+    b.options.interval = *seconds;
+    return QString();
+}
+
+QString applyHaDiscovery(const Setting &setting, const QString &, Building &b)
+{
+    const QString prefix = setting.value.value_or(QStringLiteral("homeassistant"));
+    const QString why = prefixError(prefix);
+    if (why.isEmpty())
+        b.options.haDiscovery = prefix;
+    return why;
+}
+
+QString applyMetrics(const Setting &, const QString &value, Building &b)
+{
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    const QString address = colon >= 0 ? value.left(colon) : QString();
+    bool ok = false;
+    const int port = value.mid(colon + 1).toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || (colon >= 0 && address.isEmpty()))
+        return tr(serveText::BadMetrics).arg(value);
+    b.options.metrics = true;
+    b.options.metricsPort = port;
+    if (!address.isEmpty())
+        b.options.metricsAddress = address;
+    return QString();
+}
+
+// Every option of the configuration file and of the command line (with two dashes; a bare
+// word on the command line is a module): its name, whether it takes a value, and what it does.
+struct OptionRule
+{
+    const char *name;
+    Arity arity;
+    Apply apply;
+};
+
+const OptionRule Rules[] = {
+    {"module", Arity::Required, applyModule},
+    {"all", Arity::None, [](const Setting &, const QString &, Building &b) { b.options.all = true; return QString(); }},
+    {"mqtt", Arity::Required, applyMqtt},
+    {"mqtt-version", Arity::Required, applyMqttVersion},
+    {"cafile", Arity::Required,
+     [](const Setting &, const QString &value, Building &b) { return applyReadableFile(value, b.options.caFile); }},
+    {"password-file", Arity::Required,
+     [](const Setting &, const QString &value, Building &b) { return applyReadableFile(value, b.options.passwordFile); }},
+    {"topic", Arity::Required, applyTopic},
+    {"interval", Arity::Required, applyInterval},
+    {"ha-discovery", Arity::Optional, applyHaDiscovery},
+    {"metrics", Arity::Required, applyMetrics},
+    {"quiet", Arity::None, [](const Setting &, const QString &, Building &b) { b.options.quiet = true; return QString(); }},
+    {"verbose", Arity::None, [](const Setting &, const QString &, Building &b) { b.options.verbose = true; return QString(); }},
+};
+
+const OptionRule *ruleOf(const QString &option)
+{
+    for (const OptionRule &r : Rules) {
+        if (option == QLatin1String(r.name))
+            return &r;
+    }
+    return nullptr;
+}
+
+// The rules between options, once every setting is in; the reason and where, when one fails.
+std::optional<std::pair<QString, int>> conflict(const Building &b)
+{
+    const Options &o = b.options;
+    if (o.modules.isEmpty() && !o.all)
+        return std::pair{tr(serveText::NoModule), 0};
+    if (o.quiet && o.verbose)
+        return std::pair{tr(serveText::QuietVerbose), 0};
+    if (!o.passwordFile.isEmpty() && !b.passwordInUrl.isEmpty())
+        return std::pair{tr(serveText::PasswordTwice), b.mqttLine};
+    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty()))
+        return std::pair{tr(serveText::NeedsBroker), 0};
+    if (o.broker && !o.broker->tls && !o.caFile.isEmpty())
+        return std::pair{tr(serveText::CaFileWithoutTls), b.mqttLine};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Arity> arityOf(const QString &option)
+{
+    const OptionRule *rule = ruleOf(option);
+    return rule ? std::optional<Arity>(rule->arity) : std::nullopt;
+}
+
 Built build(const QList<Setting> &settings)
 {
     Built built;
-    Options o;
-    QHash<QString, QString> deviceOwner;   // device -> name
-    QString passwordInUrl;
-    int mqttLine = 0;
-    for (const Setting &s : settings) {
-        const auto fail = [&](const QString &why) {
-            built.error = why;
-            built.line = s.line;
-            return built;
-        };
-        const std::optional<Arity> arity = arityOf(s.option);
-        if (!arity)
-            return fail(tr(serveText::UnknownOption).arg(s.option));
-        if (*arity == Arity::None && s.value)
-            return fail(tr(serveText::OptionTakesNoValue).arg(s.option));
-        if (*arity == Arity::Required && (!s.value || s.value->isEmpty()))
-            return fail(tr(serveText::OptionNeedsValue).arg(s.option));
-        const QString value = s.value.value_or(QString());
-        if (s.option == QLatin1String("module")) {
-            Module m;
-            m.argument = value;
-            QString port = value;
-            const int eq = value.indexOf(QLatin1Char('='));
-            if (eq >= 0) {
-                m.name = value.left(eq);
-                port = value.mid(eq + 1);
-            }
-            m.deviceName = portnames::deviceNameFromText(port);
-            if (m.deviceName.isEmpty())
-                return fail(tr(serveText::BadModulePort).arg(port));
-            if (eq < 0)
-                m.name = defaultName(m.deviceName);
-            const QString why = nameError(m.name);
-            if (!why.isEmpty())
-                return fail(why);
-            for (const Module &other : o.modules) {
-                if (other.name == m.name)
-                    return fail(tr(serveText::NameTwice).arg(m.name));
-            }
-            const QString key = deviceKey(m.deviceName);
-            if (deviceOwner.contains(key))
-                return fail(tr(serveText::DeviceTwice).arg(deviceOwner.value(key), m.name, key));
-            deviceOwner.insert(key, m.name);
-            o.modules << m;
-        } else if (s.option == QLatin1String("all")) {
-            o.all = true;
-        } else if (s.option == QLatin1String("mqtt")) {
-            QString why;
-            o.broker = parseBroker(value, &why);
-            if (!o.broker)
-                return fail(why);
-            passwordInUrl = o.broker->password;
-            mqttLine = s.line;
-        } else if (s.option == QLatin1String("mqtt-version")) {
-            if (value == QLatin1String("3.1.1") || value == QLatin1String("311") || value == QLatin1String("4"))
-                o.mqttVersion = 4;
-            else if (value == QLatin1String("5"))
-                o.mqttVersion = 5;
-            else
-                return fail(tr(serveText::BadMqttVersion).arg(value));
-        } else if (s.option == QLatin1String("cafile") || s.option == QLatin1String("password-file")) {
-            const QString why = readableFileError(value);
-            if (!why.isEmpty())
-                return fail(why);
-            (s.option == QLatin1String("cafile") ? o.caFile : o.passwordFile) = value;
-        } else if (s.option == QLatin1String("topic")) {
-            const QString why = prefixError(value);
-            if (!why.isEmpty())
-                return fail(why);
-            o.topic = value;
-        } else if (s.option == QLatin1String("interval")) {
-            const auto seconds = parseInterval(value);
-            if (!seconds)
-                return fail(tr(serveText::BadInterval).arg(value));
-            o.interval = *seconds;
-        } else if (s.option == QLatin1String("ha-discovery")) {
-            const QString prefix = s.value.value_or(QStringLiteral("homeassistant"));
-            const QString why = prefixError(prefix);
-            if (!why.isEmpty())
-                return fail(why);
-            o.haDiscovery = prefix;
-        } else if (s.option == QLatin1String("metrics")) {
-            const int colon = value.lastIndexOf(QLatin1Char(':'));
-            const QString address = colon >= 0 ? value.left(colon) : QString();
-            bool ok = false;
-            const int port = value.mid(colon + 1).toInt(&ok);
-            if (!ok || port < 1 || port > 65535 || (colon >= 0 && address.isEmpty()))
-                return fail(tr(serveText::BadMetrics).arg(value));
-            o.metrics = true;
-            o.metricsPort = port;
-            if (!address.isEmpty())
-                o.metricsAddress = address;
-        } else if (s.option == QLatin1String("quiet")) {
-            o.quiet = true;
-        } else if (s.option == QLatin1String("verbose")) {
-            o.verbose = true;
-        }
-    }
-    const auto failAt = [&](int line, const QString &why) {
+    Building b;
+    const auto fail = [&](const QString &why, int line) {
         built.error = why;
         built.line = line;
         return built;
     };
-    if (o.modules.isEmpty() && !o.all)
-        return failAt(0, tr(serveText::NoModule));
-    if (o.quiet && o.verbose)
-        return failAt(0, tr(serveText::QuietVerbose));
-    if (!o.passwordFile.isEmpty() && !passwordInUrl.isEmpty())
-        return failAt(mqttLine, tr(serveText::PasswordTwice));
-    if (!o.broker && (o.haDiscovery || !o.caFile.isEmpty() || !o.passwordFile.isEmpty()))
-        return failAt(0, tr(serveText::NeedsBroker));
-    if (o.broker && !o.broker->tls && !o.caFile.isEmpty())
-        return failAt(mqttLine, tr(serveText::CaFileWithoutTls));
-    built.options = o;
+    for (const Setting &s : settings) {
+        const OptionRule *rule = ruleOf(s.option);
+        if (!rule)
+            return fail(tr(serveText::UnknownOption).arg(s.option), s.line);
+        if (rule->arity == Arity::None && s.value)
+            return fail(tr(serveText::OptionTakesNoValue).arg(s.option), s.line);
+        if (rule->arity == Arity::Required && (!s.value || s.value->isEmpty()))
+            return fail(tr(serveText::OptionNeedsValue).arg(s.option), s.line);
+        const QString why = rule->apply(s, s.value.value_or(QString()), b);
+        if (!why.isEmpty())
+            return fail(why, s.line);
+    }
+    if (const auto c = conflict(b))
+        return fail(c->first, c->second);
+    built.options = b.options;
     return built;
 }
 

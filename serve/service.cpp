@@ -8,6 +8,7 @@
 #include "serve/mqttclient.h"
 #include "serve/serveconf.h"
 #include "serve/servetexts.h"
+#include "serve/topics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ bool Service::brokerSettings(const serveoptions::Options &options, MqttClient::S
     s.user = b.user;
     s.password = b.password;
     s.protocolVersion = options.mqttVersion;
-    s.willTopic = options.topic + QStringLiteral("/availability");
+    s.willTopic = topics::availability(options.topic);
     s.willPayload = "offline";
     if (!options.passwordFile.isEmpty()) {
         QFile file(options.passwordFile);

@@ -1,7 +1,5 @@
 #include "serve/statejson.h"
 
-#include "link/statustelegram.h"
-
 #include <charconv>
 #include <string>
 
@@ -26,6 +24,14 @@ void appendHundredths(std::string &out, quint16 value)
     out += '.';
     out += char('0' + value % 100 / 10);
     out += char('0' + value % 10);
+}
+
+// ,"name": before a member's value.
+void appendMember(std::string &out, QLatin1String name)
+{
+    out += ",\"";
+    out.append(name.data(), size_t(name.size()));
+    out += "\":";
 }
 
 void appendBoolean(std::string &out, bool on)
@@ -64,28 +70,6 @@ void appendTime(std::string &out, const QDateTime &time)
 
 } // namespace
 
-QString lampName(int lamp)
-{
-    switch (lamp) {
-    case status::PowerGood: return QStringLiteral("power_good_low");
-    case status::HardwareFault: return QStringLiteral("device_fault");
-    default:
-        return (lamp % 2 == 0 ? QStringLiteral("overcurrent%1") : QStringLiteral("tripped%1")).arg(lamp / 2 + 1);
-    }
-}
-
-bool lampPresent(int lamp, int channels)
-{
-    return lamp >= status::PowerGood || lamp / 2 < channels;
-}
-
-QString utcTime(const QDateTime &time)
-{
-    std::string out;
-    appendTime(out, time);
-    return QString::fromStdString(out);
-}
-
 QByteArray state(const monitorrecord::Record &r)
 {
     std::string out;
@@ -104,20 +88,20 @@ QByteArray state(const monitorrecord::Record &r)
         appendHundredths(out, r.maxCurrent[ch]);
         out += ",\"rated\":";
         appendNumber(out, r.rated[ch]);
-        out += ",\"overcurrent\":";
-        appendBoolean(out, r.lamps[2 * ch]);
-        out += ",\"tripped\":";
-        appendBoolean(out, r.lamps[2 * ch + 1]);
+        for (const int lamp : {2 * ch, 2 * ch + 1}) {
+            appendMember(out, lamps::word(lamp));
+            appendBoolean(out, r.lamps[lamp]);
+        }
         out += '}';
     }
     out += "],\"uin\":";
     appendHundredths(out, r.uin);
     out += ",\"uin_min\":";
     appendHundredths(out, r.uinMin);
-    out += ",\"power_good_low\":";
-    appendBoolean(out, r.lamps[status::PowerGood]);
-    out += ",\"device_fault\":";
-    appendBoolean(out, r.lamps[status::HardwareFault]);
+    for (const int lamp : {status::PowerGood, status::HardwareFault}) {
+        appendMember(out, lamps::word(lamp));
+        appendBoolean(out, r.lamps[lamp]);
+    }
     out += '}';
     return QByteArray::fromStdString(out);
 }

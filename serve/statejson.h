@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/lamps.h"
 #include "link/monitorrecord.h"
 
 #include <QByteArray>
@@ -18,16 +19,10 @@
 // rated current in whole amperes (0: channel off), time in UTC with milliseconds.
 namespace statejson {
 
-// The lamps in the order of the status bits: overcurrent1, tripped1, ... tripped4,
-// power_good_low, device_fault.
-QString lampName(int lamp);
-// Whether a lamp exists on a module with this many channels (channel 3/4 lamps do not on a
-// two-channel module).
-bool lampPresent(int lamp, int channels);
+// The name of a lamp in the messages (link/lamps.h): overcurrent1, ... device_fault.
+inline QString lampName(int lamp) { return lamps::name(lamp); }
 
 QByteArray state(const monitorrecord::Record &record);
 QByteArray event(const QDateTime &time, int lamp, bool on);
-// UTC, ISO 8601 with milliseconds: 2026-12-13T06:40:00.123Z.
-QString utcTime(const QDateTime &time);
 
 } // namespace statejson
