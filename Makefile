@@ -1,5 +1,13 @@
 # Set-up, build, run and test on Debian 12. Every target installs what is missing first.
+# ARCH=arm64 or ARCH=armhf cross-builds for an arm gateway into build-ARCH/ (make package).
+HOST_ARCH := $(shell dpkg --print-architecture)
+ARCH    ?= $(HOST_ARCH)
+ifeq ($(ARCH),$(HOST_ARCH))
 BUILD   ?= build
+else
+BUILD   ?= build-$(ARCH)
+CROSS   := $(ARCH)
+endif
 JOBS    ?= 2
 # What building and running need (make build, run, demo), then what the package needs, then
 # what only the tests need (sanitizer runtime, fuzzing, benchmarks, X11 and accessibility
@@ -13,6 +21,18 @@ TEST_APT_PACKAGES := $(PACKAGE_APT_PACKAGES) xvfb xauth xdotool imagemagick \
                 lintian desktop-file-utils appstream \
                 libx11-dev at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 orca \
                 mosquitto mosquitto-clients openssl bash-completion python3 prometheus systemd
+# A cross build: Debian's cross compilers, qemu-user to run the arm programs, and the arm
+# libraries installed beside the host's (multi-arch). prometheus-cpp's development package
+# cannot be installed for a second architecture (it needs civetweb, which is not multi-arch):
+# it and what its CMake files name are unpacked into $(CROSS_ROOT) instead.
+CROSS_TARGET_LIBS := qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev \
+                qt6-tools-dev libmosquitto-dev zlib1g-dev libcurl4-openssl-dev libprometheus-cpp-pull1.0
+CROSS_APT_PACKAGES = crossbuild-essential-$(CROSS) qemu-user $(addsuffix :$(CROSS),$(CROSS_TARGET_LIBS))
+CROSS_UNPACKED := prometheus-cpp-dev libprometheus-cpp-core1.0 libprometheus-cpp-pull1.0 libprometheus-cpp-push1.0 \
+                libcivetweb-dev libcivetweb1 civetweb
+CROSS_ROOT = $(BUILD)-root
+# The arm architectures make test builds, tests under qemu-user and checks.
+TEST_ARCHS := arm64 armhf
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 TOOL := $(BUILD)/app/electronic-fuse
 SIM  := $(BUILD)/tools/fuse-simulator
@@ -25,7 +45,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file
 
-.PHONY: all deps deps-package deps-test build run demo package check test test-plain test-package test-sanitize soak bench bench-nodered node-red fuzz fuzz-build clean
+.PHONY: all deps deps-package deps-cross deps-test build run demo package check test test-plain test-package test-arm test-sanitize soak bench bench-nodered node-red fuzz fuzz-build clean
 
 all: build
 
@@ -45,14 +65,32 @@ deps:
 deps-package: deps
 	$(call apt_install,$(PACKAGE_APT_PACKAGES))
 
+# Idempotent: the architecture is added once, the packages installed when missing, the folder
+# unpacked once (its marker written last).
+deps-cross: deps-package
+	@[ -n "$(CROSS)" ] || { echo "deps-cross needs ARCH=arm64 or ARCH=armhf"; exit 2; }
+	@dpkg --print-foreign-architectures | grep -qx $(CROSS) || { echo "Adding the architecture $(CROSS)"; $(SUDO) dpkg --add-architecture $(CROSS); }
+	$(call apt_install,$(CROSS_APT_PACKAGES))
+	@[ -f $(CROSS_ROOT)/unpacked ] || { \
+	  rm -rf $(CROSS_ROOT) && mkdir -p $(CROSS_ROOT)/debs && \
+	  (cd $(CROSS_ROOT)/debs && apt-get download -q $(addsuffix :$(CROSS),$(CROSS_UNPACKED))) && \
+	  for deb in $(CROSS_ROOT)/debs/*.deb; do dpkg-deb -x $$deb $(CROSS_ROOT) || exit 1; done && \
+	  touch $(CROSS_ROOT)/unpacked; }
+
 # After installing them the build folder is configured again, so that the tests that need
 # them (X11, accessibility, broker, benchmarks) are registered in a build made by make demo.
 deps-test: deps
 	$(call apt_install,$(TEST_APT_PACKAGES))
 	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) > /dev/null
 
+ifeq ($(CROSS),)
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+else
+$(BUILD)/CMakeCache.txt: | deps-cross
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/cross/$(CROSS).cmake -DFUSE_CROSS_ROOT=$(CURDIR)/$(CROSS_ROOT)
+endif
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
@@ -67,19 +105,20 @@ demo: build
 	trap "kill $$sim 2>/dev/null" EXIT INT TERM; \
 	sleep 1; $(TOOL); kill $$sim 2>/dev/null; true
 
-# The Debian package, $(BUILD)/electronic-fuse_<version>_<arch>.deb (CPack; see packaging/).
+# The Debian packages, $(BUILD)/efusectl_<version>_<arch>.deb and electronic-fuse_<version>_<arch>.deb
+# (CPack; see packaging/). dpkg-shlibdeps reads a cross build's binaries as $(ARCH)'s.
 package: deps-package build
-	cmake --build $(BUILD) --target package
+	DEB_HOST_ARCH=$(ARCH) cmake --build $(BUILD) --target package
 
 # The quick answer while working: builds, then runs the tests of pure logic and of windows on
 # Qt's offscreen platform (labels unit and offscreen), none that needs a pty or an X server.
 check: build
 	cd $(BUILD) && ctest --output-on-failure -L 'unit|offscreen' -j$(JOBS)
 
-# Every test: the normal build (with a two-minute soak at full line rate), the Debian package
-# and its checks, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target briefly.
-test: test-plain test-package test-sanitize
+# Every test: the normal build (with a two-minute soak at full line rate), the Debian packages
+# and their checks, both packages for arm64 and armhf tested under qemu-user, the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target briefly.
+test: test-plain test-package test-arm test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 
 # sync: the build's files are written out before the tests start. Opening a serial port as root
@@ -88,9 +127,23 @@ test-plain: deps-test build
 	sync
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# Package contents, desktop-file-validate, appstreamcli, lintian, and the unpacked binary started.
+# Package contents, desktop-file-validate, appstreamcli, lintian, the unpacked binary started,
+# and (as root) an installed 1.2.2 with an edited serve.conf upgraded to the two packages.
 test-package: deps-test package
 	tests/package/check-package.sh $(BUILD)
+	tests/package/check-upgrade.sh $(BUILD)
+
+# For each arm architecture: both packages cross-built and checked (lintian, contents, arm
+# programs), efusectl serve from the package under qemu-user against the simulator and a real
+# mosquitto; for arm64 also the tests of pure logic (label unit) under qemu-user.
+test-arm: deps-test
+	@for arch in $(TEST_ARCHS); do \
+	  $(MAKE) package ARCH=$$arch BUILD=build-$$arch && \
+	  tests/package/check-package.sh build-$$arch && \
+	  tests/package/serve-on-arch.sh build-$$arch || exit 1; \
+	done
+	cmake --build build-arm64 -j$(JOBS) --target unit-tests
+	cd build-arm64 && ctest --output-on-failure -j$(JOBS) -L unit
 
 test-sanitize: deps-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
@@ -171,4 +224,4 @@ fuzz: fuzz-build
 	done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(foreach a,$(TEST_ARCHS),build-$(a) build-$(a)-root)

@@ -239,14 +239,13 @@ void TForm1::nameComport()
     ui->comport->setAccessibleName(tr("Port"));
 }
 
-void TForm1::setConfigurationDialogs(Tpara *twoPortDialog, Tparameter_rovo *singlePortDialog)
+void TForm1::setSite(const Site &site)
 {
-    para = twoPortDialog;
-    parameter_rovo = singlePortDialog;
-    if (para)
-        connect(para, &Tpara::rueckgabe, this, &TForm1::rueckgabe);
-    if (parameter_rovo)
-        connect(parameter_rovo, &Tparameter_rovo::rueckgabe, this, &TForm1::rueckgabe);
+    site_ = site;
+    if (site_.para)
+        connect(site_.para, &Tpara::rueckgabe, this, &TForm1::rueckgabe, Qt::UniqueConnection);
+    if (site_.parameter_rovo)
+        connect(site_.parameter_rovo, &Tparameter_rovo::rueckgabe, this, &TForm1::rueckgabe, Qt::UniqueConnection);
 }
 
 void TForm1::Button1Click()
@@ -264,15 +263,15 @@ void TForm1::handOver()
 {
     if (familyOf(state_.variant) == ModuleFamily::TwoPort) {
         // The two-port dialog keeps its lists as they are.
-        if (!para)
+        if (!site_.para)
             return;
-        para->oeffnen();
+        site_.para->oeffnen();
     } else {
-        if (!parameter_rovo)
+        if (!site_.parameter_rovo)
             return;
         // Shown on top, lists rebuilt for the variant without a selection, channel 3
         // and 4 controls hidden for two channels and shown for four.
-        parameter_rovo->oeffnen(state_.variant);
+        site_.parameter_rovo->oeffnen(state_.variant);
     }
     Timer1.stop();
     schliessecom();   // a read in flight with nothing yet is dropped
@@ -303,20 +302,20 @@ void TForm1::Beenden1Click()
 
 void TForm1::info1Click()
 {
-    if (!Info)
+    if (!site_.Info)
         return;
-    Info->show();
-    Info->raise();
-    Info->setVersionText(QStringLiteral("Version " FUSE_VERSION));
+    site_.Info->show();
+    site_.Info->raise();
+    site_.Info->setVersionText(QStringLiteral("Version " FUSE_VERSION));
 }
 
 void TForm1::Verbindung1Click()
 {
-    if (!Connection)
+    if (!site_.Connection)
         return;
-    Connection->show();
-    Connection->raise();
-    Connection->activateWindow();
+    site_.Connection->show();
+    site_.Connection->raise();
+    site_.Connection->activateWindow();
 }
 
 void TForm1::selectPort(const QString &deviceName)

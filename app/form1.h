@@ -60,20 +60,24 @@ public:
     // beside it. The next tick opens it.
     void selectPort(const QString &deviceName);
 
-    // The configuration dialogs, created after the main window. Each one's close hands
-    // the port back (rueckgabe).
-    void setConfigurationDialogs(Tpara *twoPortDialog, Tparameter_rovo *singlePortDialog);
+    // The windows the main window opens, created after it by whoever builds the windows.
+    // Any of them may be missing (a test's window alone): its menu item or the
+    // configuration button then does nothing.
+    struct Site
+    {
+        Tpara *para = nullptr;                       // two-port dialog (FourChannelTwoPort)
+        Tparameter_rovo *parameter_rovo = nullptr;   // single-port dialog
+        TInfo *Info = nullptr;
+        TConnection *Connection = nullptr;
+    };
+    // Each configuration dialog's close hands the port back (rueckgabe).
+    void setSite(const Site &site);
+    const Site &site() const { return site_; }
     // Configuration button: the dialog for currentVariant takes the port. A telegram that
     // is arriving is read to the end of the read and decoded first.
     void Button1Click();
     // A configuration dialog was closed: the main window takes its port back.
     void rueckgabe();
-
-    // Two-port dialog (FourChannelTwoPort); not there yet while null.
-    Tpara *para = nullptr;
-    Tparameter_rovo *parameter_rovo = nullptr;
-    TInfo *Info = nullptr;
-    TConnection *Connection = nullptr;
 
     // The menu "Extras": its items are handled by the windows they open.
     QAction *trendAction() const;
@@ -105,6 +109,7 @@ private:
     QTimer Timer2;   // display watchdog
     QTimer Timer3;   // activity indicator off
     MonitorPort port;
+    Site site_;
 
     struct Lamp { QLabel *outline, *off, *on, *label; };
     SharedState &state_;

@@ -53,9 +53,7 @@ FuseApplication::FuseApplication(const QString &portName)
     trend = std::make_unique<TTrend>(history);
     recording = std::make_unique<Recording>(Form1->recordingAction(), Form1.get());
 
-    Form1->setConfigurationDialogs(para.get(), parameter_rovo.get());
-    Form1->Info = Info.get();
-    Form1->Connection = Connection.get();
+    Form1->setSite({para.get(), parameter_rovo.get(), Info.get(), Connection.get()});
     if (!portName.isEmpty())
         Form1->selectPort(portName);
     // The enlarged trip characteristic, in front of the dialog that stays on top itself.

@@ -85,7 +85,7 @@ void tst_ConfigHandOver::init()
     dialogLine = new FakeLine;
     form = new TForm1(state, *mainLine);
     dlg = new Tparameter_rovo(state, *dialogLine);
-    form->setConfigurationDialogs(nullptr, dlg);
+    form->setSite({nullptr, dlg});
     form->deutschClick();
 }
 
@@ -265,8 +265,10 @@ void tst_ConfigHandOver::applicationCreatesAndWiresTheDialog()
 {
     FuseApplication app;
     QVERIFY(app.parameter_rovo);
-    QCOMPARE(app.Form1->parameter_rovo, app.parameter_rovo.get());
-    QCOMPARE(app.Form1->para, app.para.get());
+    QCOMPARE(app.Form1->site().parameter_rovo, app.parameter_rovo.get());
+    QCOMPARE(app.Form1->site().para, app.para.get());
+    QCOMPARE(app.Form1->site().Info, app.Info.get());
+    QCOMPARE(app.Form1->site().Connection, app.Connection.get());
     QVERIFY(!app.parameter_rovo->isVisible());
     QCOMPARE(app.state.language, Language::German);
     QCOMPARE(app.parameter_rovo->windowTitle(), QStringLiteral("Konfiguration"));
@@ -345,7 +347,7 @@ void tst_ConfigHandOver::buttonWhileATelegramArrives()
 {
     FakeLine twoPortLine;
     Tpara para(state, twoPortLine);
-    form->setConfigurationDialogs(&para, dlg);
+    form->setSite({&para, dlg});
     monitoring();
     mainLine->holdReads = true;
     QTRY_VERIFY(mainLine->readInFlight());

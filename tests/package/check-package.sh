@@ -1,6 +1,9 @@
 #!/bin/sh
-# Checks the Debian package that `make package` built: control fields, contents, the
-# validators and lintian, and that the unpacked binary starts and finds its pictures.
+# Checks the two Debian packages that `make package` built (for the host or, in a cross build,
+# for arm64 or armhf): control fields, what lies in which package, the dependencies (efusectl
+# pulls in no graphical library or font), the validators and lintian, that the programs are
+# built for the package's processor, and that the unpacked window tool starts and finds its
+# pictures (on the host's architecture only).
 # Usage: tests/package/check-package.sh [build dir]
 set -eu
 
@@ -8,65 +11,144 @@ build=${1:-build}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 id=de.tarmeno.ElectronicFuse
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$build/electronic-fuse_${version}_$(dpkg --print-architecture).deb
+# A cross build names its architecture by its toolchain file (tools/cross/ARCH.cmake).
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -n "$toolchain" ]; then arch=$(basename "$toolchain" .cmake); else arch=$(dpkg --print-architecture); fi
+cli=$build/efusectl_${version}_$arch.deb
+gui=$build/electronic-fuse_${version}_$arch.deb
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
 
 [ -n "$version" ] || { echo "FAIL: no project version in $build/CMakeCache.txt"; exit 1; }
-[ -f "$deb" ] || { echo "FAIL: $deb is missing (run make package)"; exit 1; }
-echo "== $deb"
+for deb in "$cli" "$gui"; do
+    [ -f "$deb" ] || { echo "FAIL: $deb is missing (run make package)"; exit 1; }
+    echo "== $deb"
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT INT TERM
 root=$tmp/root
 
-# Control fields. Depends is computed from the binaries; libqt6svg6 also brings the
-# SVG plugins without which every picture would be blank.
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = electronic-fuse ] && pass "Package" || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] && pass "Version $version" || fail "Version is '$(field Version)'"
-[ "$(field Section)" = electronics ] && pass "Section" || fail "Section is '$(field Section)'"
-[ "$(field Recommends)" = "fonts-wine, qt6-translations-l10n" ] && pass "Recommends" || fail "Recommends is '$(field Recommends)'"
-field Maintainer | grep -q '^[^<]\+ <[^@ ]\+@[^> ]\+>$' && pass "Maintainer" || fail "Maintainer is '$(field Maintainer)'"
-for lib in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqt6charts6; do
-    field Depends | grep -q "\\b$lib\\b" && pass "Depends on $lib" || fail "Depends lacks $lib: $(field Depends)"
+# Control fields of both.
+field() { dpkg-deb -f "$1" "$2"; }
+for deb in "$cli" "$gui"; do
+    name=$(basename "$deb" | cut -d_ -f1)
+    [ "$(field "$deb" Package)" = "$name" ] && pass "Package $name" || fail "Package is '$(field "$deb" Package)'"
+    [ "$(field "$deb" Version)" = "$version" ] && pass "$name: Version $version" || fail "$name: Version is '$(field "$deb" Version)'"
+    [ "$(field "$deb" Architecture)" = "$arch" ] && pass "$name: Architecture $arch" \
+        || fail "$name: Architecture is '$(field "$deb" Architecture)'"
+    [ "$(field "$deb" Section)" = electronics ] && pass "$name: Section" || fail "$name: Section is '$(field "$deb" Section)'"
+    field "$deb" Maintainer | grep -q '^[^<]\+ <[^@ ]\+@[^> ]\+>$' && pass "$name: Maintainer" \
+        || fail "$name: Maintainer is '$(field "$deb" Maintainer)'"
+    [ "$(field "$deb" Description | wc -l)" -ge 3 ] && pass "$name: short and long description" || fail "$name: Description too short"
 done
-# efusectl serve links libmosquitto and prometheus-cpp.
-for lib in libmosquitto1 libprometheus-cpp-pull1.0; do
-    field Depends | grep -q "\\b$lib\\b" && pass "Depends on $lib" || fail "Depends lacks $lib: $(field Depends)"
-done
-[ "$(field Description | wc -l)" -ge 3 ] && pass "short and long description" || fail "Description too short"
 
-# Contents.
-dpkg-deb -x "$deb" "$root"
-for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl \
-         usr/share/applications/$id.desktop \
-         usr/share/icons/hicolor/scalable/apps/$id.svg \
-         usr/share/metainfo/$id.metainfo.xml \
-         usr/share/man/man1/electronic-fuse.1.gz usr/share/man/man1/fuse-simulator.1.gz \
-         usr/share/man/man1/efusectl.1.gz usr/share/bash-completion/completions/efusectl \
-         usr/share/doc/electronic-fuse/copyright usr/share/doc/electronic-fuse/changelog.gz \
-         lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf \
-         usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml \
-         usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json; do
-    [ -f "$root/$f" ] && pass "/$f" || fail "/$f is not in the package"
+# efusectl: what its programs link (Depends is computed from the binaries), nothing of
+# the windows; it takes over the files and the conffile of the single package up to 1.2.x.
+depends=$(field "$cli" Depends)
+for lib in libc6 libqt6core6 libqt6serialport6 libmosquitto1 libprometheus-cpp-pull1.0; do
+    echo "$depends" | grep -q "\\b$lib\\b" && pass "efusectl depends on $lib" || fail "efusectl's Depends lacks $lib: $depends"
 done
+[ -z "$(field "$cli" Recommends)" ] && pass "efusectl recommends nothing" || fail "efusectl recommends $(field "$cli" Recommends)"
+[ "$(field "$cli" Replaces)" = "electronic-fuse (<< 1.3.0~)" ] && [ "$(field "$cli" Breaks)" = "electronic-fuse (<< 1.3.0~)" ] \
+    && pass "efusectl replaces and breaks electronic-fuse (<< 1.3.0~)" \
+    || fail "efusectl: Replaces '$(field "$cli" Replaces)', Breaks '$(field "$cli" Breaks)'"
+# What apt would pull in for it, followed to the end: no Qt GUI, widgets, charts, SVG, OpenGL,
+# X, font or font library.
+gui_libs='^(libqt6(gui|widgets|svg|svgwidgets|charts|opengl|openglwidgets|printsupport|dbus)6|qt6-qpa-plugins|libgl1|libglx|libegl|libx11|libxcb|libxkb|libfontconfig|libfreetype|fonts-|libharfbuzz|libpng|libwayland)'
+deps_named=$(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/ //g' | grep . | sed "s/\$/:$arch/")
+# shellcheck disable=SC2086
+if apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
+        $deps_named > "$tmp/closure" 2> "$tmp/closure.err"; then
+    pulled=$(grep -v '^ ' "$tmp/closure" | sed 's/:.*//' | sort -u)
+    bad=$(echo "$pulled" | grep -E "$gui_libs" || true)
+    [ -z "$bad" ] && pass "efusectl pulls in no graphical library or font ($(echo "$pulled" | wc -l) packages in all)" \
+        || fail "efusectl pulls in: $(echo $bad)"
+else
+    fail "apt-cache depends: $(cat "$tmp/closure.err")"
+fi
+
+# electronic-fuse: the windows, on top of efusectl of exactly its own version.
+depends=$(field "$gui" Depends)
+echo "$depends" | tr ',' '\n' | sed 's/^ //' | grep -qx "efusectl (= $version)" \
+    && pass "electronic-fuse depends on efusectl (= $version)" || fail "electronic-fuse's Depends lacks efusectl (= $version): $depends"
+# libqt6svg6 also brings the SVG plugins without which every picture would be blank.
+for lib in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqt6charts6; do
+    echo "$depends" | grep -q "\\b$lib\\b" && pass "electronic-fuse depends on $lib" || fail "electronic-fuse's Depends lacks $lib: $depends"
+done
+[ "$(field "$gui" Recommends)" = "fonts-wine, qt6-translations-l10n" ] && pass "electronic-fuse: Recommends" \
+    || fail "electronic-fuse: Recommends is '$(field "$gui" Recommends)'"
+
+# Contents: each file in its package. Both are unpacked into one tree for the checks after.
+dpkg-deb -x "$cli" "$root"
+dpkg-deb -x "$gui" "$root"
+contents() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's:^\./::; s: -> .*::'; }
+contents "$cli" | sort > "$tmp/cli.files"
+contents "$gui" | sort > "$tmp/gui.files"
+has() {   # LIST FILE...
+    list=$1; shift
+    for f in "$@"; do grep -qx "$f" "$tmp/$list.files" && pass "$list: /$f" || fail "/$f is not in the $list package"; done
+}
+has cli usr/bin/efusectl usr/bin/fuse-simulator \
+    usr/share/man/man1/efusectl.1.gz usr/share/man/man1/fuse-simulator.1.gz \
+    usr/share/bash-completion/completions/efusectl \
+    lib/systemd/system/electronic-fuse-serve.service etc/electronic-fuse/serve.conf \
+    usr/share/doc/efusectl/copyright usr/share/doc/efusectl/changelog.gz \
+    usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml \
+    usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json
+has gui usr/bin/electronic-fuse \
+    usr/share/applications/$id.desktop usr/share/icons/hicolor/scalable/apps/$id.svg \
+    usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/electronic-fuse.1.gz \
+    usr/share/doc/electronic-fuse/copyright usr/share/doc/electronic-fuse/changelog.gz
+# Whatever the build installs is in exactly one of the two; the service's shared files
+# (under /usr/share/electronic-fuse/) in efusectl.
+DESTDIR=$tmp/installed cmake --install "$build" --prefix /usr > /dev/null
+(cd "$tmp/installed" && find . ! -type d | sed 's:^\./::' | sort) > "$tmp/installed.files"
+sort "$tmp/cli.files" "$tmp/gui.files" > "$tmp/packaged.files"
+missing=$(comm -23 "$tmp/installed.files" "$tmp/packaged.files")
+[ -z "$missing" ] && pass "every installed file is in a package ($(wc -l < "$tmp/installed.files") files)" \
+    || fail "installed but in neither package: $(echo $missing)"
+twice=$(uniq -d "$tmp/packaged.files")
+[ -z "$twice" ] || fail "in both packages: $(echo $twice)"
+if grep '^usr/share/electronic-fuse/' "$tmp/gui.files"; then fail "shared files of the service are in electronic-fuse"; fi
+shared=$(grep -c '^usr/share/electronic-fuse/' "$tmp/cli.files" || true)
+[ "$shared" = 0 ] || pass "efusectl: $shared file(s) under /usr/share/electronic-fuse/"
 for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl; do
     [ -x "$root/$f" ] || fail "/$f is not executable"
 done
+# The programs are the package's processor's.
+case $arch in
+    amd64) machine='ELF 64-bit LSB .* x86-64' ;;
+    arm64) machine='ELF 64-bit LSB .* ARM aarch64.* interpreter /lib/ld-linux-aarch64\.so\.1' ;;
+    armhf) machine='ELF 32-bit LSB .* ARM, EABI5.* interpreter /lib/ld-linux-armhf\.so\.3' ;;
+    *) machine=. ;;
+esac
+for f in usr/bin/electronic-fuse usr/bin/fuse-simulator usr/bin/efusectl; do
+    file -b "$root/$f" | grep -q "$machine" && pass "/$f is an $arch program" || fail "/$f is $(file -b "$root/$f")"
+done
+# The service's configuration is a conffile of efusectl (an admin's edits survive an
+# upgrade); the window package has none.
+dpkg-deb -e "$cli" "$tmp/control"
+grep -qx /etc/electronic-fuse/serve.conf "$tmp/control/conffiles" && pass "serve.conf is a conffile of efusectl" \
+    || fail "serve.conf is not among efusectl's conffiles"
+dpkg-deb -e "$gui" "$tmp/gui-control"
+[ ! -e "$tmp/gui-control/conffiles" ] && pass "electronic-fuse has no conffile" || fail "electronic-fuse has conffiles: $(cat "$tmp/gui-control/conffiles")"
 # The alert rules as installed load into Prometheus; the dashboard is JSON Grafana can import.
 promtool check rules "$root/usr/share/electronic-fuse/prometheus/electronic-fuse.rules.yml" > /dev/null \
     && pass "promtool check rules on the installed rules" || fail "promtool rejects the installed rules"
 /usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["panels"] and d["uid"]' \
     "$root/usr/share/electronic-fuse/grafana/electronic-fuse-dashboard.json" \
     && pass "the installed dashboard is JSON with panels" || fail "the installed dashboard is no dashboard"
-# The service's configuration is a conffile: an admin's edits survive an upgrade.
-dpkg-deb -e "$deb" "$tmp/control"
-grep -qx /etc/electronic-fuse/serve.conf "$tmp/control/conffiles" && pass "serve.conf is a conffile" \
-    || fail "serve.conf is not among the conffiles"
-# Each manual page points at the other two, and at nothing the package does not install.
+# A cross build's programs run under qemu-user with the arm libraries installed beside the host's.
+case $arch in
+    arm64) emulator=qemu-aarch64 ;;
+    armhf) emulator=qemu-arm ;;
+    *) emulator= ;;
+esac
+
+# Each manual page points at the other two, and at nothing the packages do not install.
 for page in electronic-fuse fuse-simulator efusectl; do
     text=$(zcat "$root/usr/share/man/man1/$page.1.gz")
     for other in electronic-fuse fuse-simulator efusectl; do
@@ -76,7 +158,7 @@ for page in electronic-fuse fuse-simulator efusectl; do
     done
     echo "$text" | grep -q 'README' && fail "$page(1) points at a README the package does not install"
 done
-"$root/usr/bin/fuse-simulator" --help 2>&1 | grep -q 'README' && fail "fuse-simulator --help points at a README"
+$emulator "$root/usr/bin/fuse-simulator" --help 2>&1 | grep -q 'README' && fail "fuse-simulator --help points at a README"
 # The command line's old name is the kernel's FUSE control file system: no alias is left.
 if find "$root" -name '*fusectl*' ! -name '*efusectl*' | grep -q .; then
     fail "the package still holds a fusectl: $(find "$root" -name '*fusectl*' ! -name '*efusectl*')"
@@ -105,8 +187,12 @@ for bin in electronic-fuse fuse-simulator efusectl; do
 done
 
 # A new version needs its entry in the changelog and a release in the metadata.
-zcat "$root/usr/share/doc/electronic-fuse/changelog.gz" | head -n 1 | grep -q "^electronic-fuse ($version) " \
-    && pass "changelog starts with $version" || fail "the changelog does not start with version $version"
+for package in efusectl electronic-fuse; do
+    zcat "$root/usr/share/doc/$package/changelog.gz" | head -n 1 | grep -q "^electronic-fuse ($version) " \
+        && pass "$package: changelog starts with $version" || fail "$package: the changelog does not start with version $version"
+    cmp -s "$root/usr/share/doc/$package/copyright" "$src/packaging/copyright" \
+        && pass "$package: copyright" || fail "$package: /usr/share/doc/$package/copyright is not packaging/copyright"
+done
 grep -q "<release version=\"$version\" date=\"[0-9-]\+\"" "$metainfo" && pass "metainfo release $version" \
     || fail "the metainfo has no dated release $version"
 
@@ -134,7 +220,7 @@ if appstreamcli validate-tree --no-net "$root"; then
     pass "appstreamcli validate-tree"; else fail "appstreamcli validate-tree"; fi
 
 # lintian: no errors and no warnings (info tags are listed, see README).
-if lintian --fail-on error,warning --display-info "$deb"; then
+if lintian --fail-on error,warning --display-info "$cli" "$gui"; then
     pass "lintian: no errors or warnings"; else fail "lintian"; fi
 
 # Pictures and translations are compiled-in resources; rcc stores their names in UTF-16BE.
@@ -146,6 +232,9 @@ for name in $names electronicfuse_en.qm; do
         || fail "resource $name is not in the binary"
 done
 
+if [ -n "$emulator" ]; then
+    echo "== the window tool is not started for $arch (tests/package/serve-on-arch.sh runs efusectl serve under $emulator)"
+else
 # The unpacked binary on Qt's offscreen platform, with a home of its own: it must still run
 # after a few seconds, print nothing but Qt's plugin loads, and have loaded the SVG image
 # plugin, which Qt only does once a picture has actually been opened.
@@ -172,6 +261,7 @@ else
 fi
 grep -q 'imageformats/libqsvg\.so" loaded library' "$tmp/stderr" && pass "pictures opened (SVG plugin loaded)" \
     || fail "the unpacked binary opened no SVG picture"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "== $failures check(s) failed"

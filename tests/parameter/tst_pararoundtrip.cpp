@@ -73,8 +73,9 @@ void tst_ParaRoundTrip::createWindows()
     // Wired as the start-up wires it: the main window shows para for a two-port module and
     // takes its port back when para closes.
     para = std::make_unique<Tpara>(app->state, paraLine);
-    app->Form1->para = para.get();
-    connect(para.get(), &Tpara::rueckgabe, app->Form1.get(), &TForm1::rueckgabe);
+    TForm1::Site site = app->Form1->site();
+    site.para = para.get();
+    app->Form1->setSite(site);
 }
 
 void tst_ParaRoundTrip::cleanup()

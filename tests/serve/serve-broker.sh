@@ -64,23 +64,7 @@ check_state() {   # N MODULE
     sim "$1" telegram
     wait_for "simulator $1's telegram" grep -q '^E4' "$work/sim$1.out"
     retained "plant/c1/$2/state" > "$work/state$1"
-    $python - "$(grep '^E4' "$work/sim$1.out" | tail -n 1)" "$work/state$1" <<'PY' || fail "state of $2: $(cat "$work/state$1")"
-import json, sys
-t = bytes.fromhex(sys.argv[1].replace(" ", ""))
-s = json.load(open(sys.argv[2]))
-word = lambda i: (t[i] << 8 | t[i + 1]) / 100
-variants = {0x11: "TwoChannel6A", 0x13: "TwoChannel10A", 0x15: "FourChannelTwoPort", 0x17: "FourChannel10A", 0x19: "FourChannel6A"}
-n = 2 if t[1] in (0x11, 0x13) else 4
-assert s["variant"] == variants[t[1]], s["variant"]
-assert len(s["channels"]) == n, s["channels"]
-rated = [t[24] & 15, t[24] >> 4, t[25] & 15, t[25] >> 4]
-for ch, c in enumerate(s["channels"]):
-    assert c == {"channel": ch + 1, "current": word(4 + 2 * ch), "max": word(12 + 2 * ch), "rated": rated[ch],
-                 "overcurrent": bool(t[2] >> (2 * ch) & 1), "tripped": bool(t[2] >> (2 * ch + 1) & 1)}, c
-assert s["uin"] == word(20) and s["uin_min"] == word(22), s
-assert s["power_good_low"] == bool(t[3] & 1) and s["device_fault"] == bool(t[3] & 2), s
-assert s["time"].endswith("Z") and len(s["time"]) == 24, s["time"]
-PY
+    state_is_telegram "$(grep '^E4' "$work/sim$1.out" | tail -n 1)" "$work/state$1" || fail "state of $2: $(cat "$work/state$1")"
 }
 check_state 1 K1
 check_state 2 K2
