@@ -45,7 +45,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS := fuzz_telegram fuzz_singleport_reply fuzz_singleport_file fuzz_twoport_reply fuzz_twoport_file fuzz_config_request
 
-.PHONY: all deps deps-package deps-cross deps-test build run demo package check test test-plain test-package test-arm test-sanitize soak bench bench-nodered fuzz fuzz-build clean
+.PHONY: all deps deps-package deps-cross deps-test build run demo package check test test-plain test-package test-arm test-sanitize soak bench bench-nodered node-red fuzz fuzz-build clean
 
 all: build
 
@@ -163,24 +163,31 @@ soak: deps-test build
 	  ctest --output-on-failure -L soak --timeout $(SOAK_LIMIT); status=$$?; \
 	  grep -h 'telegrams sent' Testing/Temporary/LastTest.log; exit $$status
 
-# What the pure code and the running tool cost (see README, "Measurements").
-bench: deps-test build
+# What the pure code and the running tool cost (see README, "Measurements"): serve idle with
+# 50 silent lines (wake-ups and CPU), at full line rate, and beside the Node-RED flow for 20
+# modules, both running at once.
+bench: deps-test build node-red
 	$(BUILD)/tests/bench/bench_telegram
 	$(BUILD)/tests/bench/bench_history
 	tools/measure.sh $(BUILD) 30
 	$(BUILD)/tests/bench/bench_ui_latency --seconds $(BENCH_SECONDS)
 	tools/measure_atspi.sh $(BUILD) 4
+	IDLE=50 /usr/bin/python3 tools/measure_serve.py $(BUILD) 20
 	/usr/bin/python3 tools/measure_serve.py $(BUILD) 20
 	/usr/bin/python3 tools/measure_config.py $(BUILD) 60 20
+	SIDE_BY_SIDE=1 NODE_RED=$(NODE_RED_JS) /usr/bin/python3 tools/measure_serve.py $(BUILD) 20 20
 
 # efusectl serve beside the Node-RED flow a plant integrator would build instead (same modules,
-# broker and subscriber), in turns, three rounds: Node-RED and its serial nodes come from npm.
+# broker and subscriber), three rounds, both running at once: Node-RED and its serial nodes come
+# from npm.
 NODE_RED_DIR ?= $(BUILD)/node-red
-bench-nodered: deps-test build
+NODE_RED_JS := $(NODE_RED_DIR)/node_modules/node-red/red.js
+node-red:
 	@command -v npm > /dev/null || $(SUDO) apt-get install -y nodejs npm
-	[ -f $(NODE_RED_DIR)/node_modules/node-red/red.js ] || \
+	[ -f $(NODE_RED_JS) ] || \
 	  npm install --prefix $(NODE_RED_DIR) --no-audit --no-fund node-red@4.1.18 node-red-node-serialport@2.0.3
-	ROUNDS=3 NODE_RED=$(NODE_RED_DIR)/node_modules/node-red/red.js /usr/bin/python3 tools/measure_serve.py $(BUILD) 20 1 20
+bench-nodered: deps-test build node-red
+	ROUNDS=3 SIDE_BY_SIDE=1 NODE_RED=$(NODE_RED_JS) /usr/bin/python3 tools/measure_serve.py $(BUILD) 20 1 20
 
 # The fuzz targets, each for FUZZ_SECONDS, on a copy of its seed corpus.
 fuzz-build: deps-test

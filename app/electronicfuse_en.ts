@@ -609,6 +609,14 @@
         <translation>%1: the first line is empty</translation>
     </message>
     <message>
+        <source>Konfiguration neu gelesen: %1 Module, %2 dazu, %3 entfernt.</source>
+        <translation>Configuration read again: %1 modules, %2 added, %3 removed.</translation>
+    </message>
+    <message>
+        <source>Konfiguration nicht übernommen, die laufende bleibt: %1</source>
+        <translation>Configuration not taken, the running one stays: %1</translation>
+    </message>
+    <message>
         <source>Ende: alle Module offline gemeldet.</source>
         <translation>End: every module reported offline.</translation>
     </message>

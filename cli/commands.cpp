@@ -615,7 +615,7 @@ int throughServe(const invocation::Invocation &inv)
     }
     if (!ended)
         loop.exec();
-    client.finish(1000);
+    client.finish({}, 1000);
     return status;
 }
 

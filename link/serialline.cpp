@@ -234,7 +234,7 @@ SerialLineGroup::~SerialLineGroup()
         ::close(epoll_);
 }
 
-void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
+bool SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
 {
     const std::vector<SerialLine *> looked = lookable(lines);
     std::vector<QByteArray> bytes;
@@ -265,9 +265,12 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
     unfinished_.clear();
     // Qt sets a line to return at once when it is empty (VMIN 0), so the kernel's word also
     // tells an empty line from a hung-up one.
+    // Asked also with no line to look at: what a line left out brought is dropped from the
+    // list (it is read once when it comes back), so the list's descriptor does not stay
+    // readable for a caller that waits on it.
     epoll_event ready[64];
     int count = 64;
-    while (!looked.empty() && count == 64) {
+    while (count == 64) {
         count = ::epoll_wait(epoll_, ready, 64, 0);
         for (int r = 0; r < count; ++r) {
             const auto at = std::find(joined_.begin(), joined_.end(), ready[r].data.u64);
@@ -299,7 +302,7 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
         }
         gone[i] = gone[i] || (events[i] & (EPOLLHUP | EPOLLERR));
     }
-    deliver(looked, bytes, gone);
+    return deliver(looked, bytes, gone) || !unfinished_.empty();
 }
 
 #else
@@ -307,7 +310,7 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
 SerialLineGroup::SerialLineGroup() = default;
 SerialLineGroup::~SerialLineGroup() = default;
 
-void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
+bool SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
 {
     // Elsewhere Qt reads the lines as bytes come, and the look takes what it holds.
     const std::vector<SerialLine *> looked = lookable(lines);
@@ -317,20 +320,23 @@ void SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
             line->port_.setReadBufferSize(0);
         bytes.push_back(line->port_.readAll());
     }
-    deliver(looked, bytes, std::vector<bool>(looked.size(), false));
+    return deliver(looked, bytes, std::vector<bool>(looked.size(), false));
 }
 
 #endif
 
-void SerialLineGroup::deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
+bool SerialLineGroup::deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
                               const std::vector<bool> &gone)
 {
+    bool brought = false;
     for (size_t i = 0; i < looked.size(); ++i) {
+        brought = brought || !bytes[i].isEmpty();
         if (!bytes[i].isEmpty())
             emit looked[i]->readFinished(bytes[i]);
         if (gone[i])
             looked[i]->lineFailed();
     }
+    return brought;
 }
 
 void SerialLine::takeBytes()

@@ -86,13 +86,14 @@ private:
     QTimer writeTimer_;
 };
 
-// Lines looked at together, for a service that reads many lines on one timer instead of a
+// Lines looked at together, for a service that reads many lines in one wake-up instead of a
 // wake-up for every burst on each. A look takes at once what has come on each line, by
 // readFinished() from inside readWaiting() for each line that brought anything; a device
 // found gone is given up as a read would give it up. Between looks the lines do not wake
-// the event loop; on Linux the kernel keeps the list of lines with bytes waiting, so a look
-// at many quiet lines costs about as much as at one. Lines not open, failed or with a read
-// in flight are left out.
+// the event loop by themselves; on Linux the kernel keeps the list of lines with bytes
+// waiting, so a look at many quiet lines costs about as much as at one, and that list's
+// descriptor (descriptor()) turns readable when a line that was looked at brings bytes or
+// goes. Lines not open, failed or with a read in flight are left out.
 class SerialLineGroup
 {
 public:
@@ -101,11 +102,15 @@ public:
     SerialLineGroup(const SerialLineGroup &) = delete;
     SerialLineGroup &operator=(const SerialLineGroup &) = delete;
 
-    void readWaiting(const std::vector<SerialLine *> &lines);
+    // True when a line brought bytes (or has more waiting than one look takes).
+    bool readWaiting(const std::vector<SerialLine *> &lines);
+    // Readable while a line looked at before has brought bytes or gone since the last look;
+    // a line joins at its first look after it opened. -1 where there is none (not Linux).
+    int descriptor() const { return epoll_; }
 
 private:
     static std::vector<SerialLine *> lookable(const std::vector<SerialLine *> &lines);
-    static void deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
+    static bool deliver(const std::vector<SerialLine *> &looked, const std::vector<QByteArray> &bytes,
                         const std::vector<bool> &gone);
 
     int epoll_ = -1;

@@ -34,23 +34,59 @@ void BrokerFeed::remove(ModuleWatch *module)
         if ((*it)->module != module)
             continue;
         module->disconnect(this);
-        client_.publish((*it)->availabilityTopic, "offline", 1, true);
+        for (const MqttClient::Retained &m : farewell(**it, true)) {
+            if (!client_.publish(m.topic, m.payload, 1, true))
+                owed_.push_back(m);
+        }
         feeds_.erase(it);
         return;
     }
 }
 
-void BrokerFeed::finish()
+void BrokerFeed::finish(bool forget)
 {
+    QList<MqttClient::Retained> last = owed_;
     for (const auto &f : feeds_)
-        client_.publish(f->availabilityTopic, "offline", 1, true);
-    client_.publish(topics::availability(options_.topic), "offline", 1, true);
-    client_.finish(2000);
+        last += farewell(*f, forget);
+    last.push_back({topics::availability(options_.topic), "offline"});
+    client_.finish(last, 2000);
+}
+
+QList<MqttClient::Retained> BrokerFeed::farewell(const Feed &f, bool forget) const
+{
+    QList<MqttClient::Retained> out{{f.availabilityTopic, "offline"}};
+    // Every configuration a module of any variant may have had, also one of an earlier run.
+    if (forget && options_.haDiscovery) {
+        for (const discovery::Message &m :
+             discovery::messages(*options_.haDiscovery, options_.topic, f.module->name(), 4, QString()))
+            out.push_back({m.topic, QByteArray()});
+    }
+    return out;
+}
+
+void BrokerFeed::reconfigure(const serveoptions::Options &options)
+{
+    const bool discoveryMoved = options.haDiscovery != options_.haDiscovery;
+    if (discoveryMoved) {
+        for (const auto &f : feeds_) {
+            for (const MqttClient::Retained &m : farewell(*f, true).mid(1))
+                client_.publish(m.topic, m.payload, 1, true);
+            f->discovered.reset();
+        }
+    }
+    options_ = options;
+    intervalMs_ = qint64(std::llround(options.interval * 1000));
+    if (discoveryMoved) {
+        for (const auto &f : feeds_)
+            publishDiscovery(*f, true);
+    }
 }
 
 void BrokerFeed::onConnected()
 {
     client_.publish(topics::availability(options_.topic), "online", 1, true);
+    for (const MqttClient::Retained &m : std::exchange(owed_, {}))
+        client_.publish(m.topic, m.payload, 1, true);
     for (const auto &f : feeds_) {
         publishDiscovery(*f, true);
         publishAvailability(*f);
@@ -93,6 +129,18 @@ void BrokerFeed::publishDue()
         if (f->pending && f->sinceState.elapsed() >= intervalMs_)
             publishState(*f, *std::exchange(f->pending, std::nullopt));
     }
+}
+
+qint64 BrokerFeed::msUntilDue() const
+{
+    qint64 due = -1;
+    for (const auto &f : feeds_) {
+        if (!f->pending)
+            continue;
+        const qint64 ms = std::max<qint64>(intervalMs_ - f->sinceState.elapsed(), 0);
+        due = due < 0 ? ms : std::min(due, ms);
+    }
+    return due;
 }
 
 void BrokerFeed::publishState(Feed &feed, const monitorrecord::Record &record)

@@ -27,13 +27,18 @@ public:
     BrokerFeed(MqttClient &client, const serveoptions::Options &options, QObject *parent = nullptr);
 
     void add(ModuleWatch *module);
-    // Before the module goes: its availability becomes offline.
+    // Before the module goes: its availability becomes offline and its discovery is removed.
     void remove(ModuleWatch *module);
-    // Every module and the service offline, then a clean disconnect.
-    void finish();
-    // States held back by the interval whose interval has ended go out (the service's read
-    // tick calls this, so a held state waits at most one tick longer).
+    // Every module and the service offline, then a clean disconnect; forget: the modules'
+    // discovery removed too (the service goes on under another prefix or broker).
+    void finish(bool forget = false);
+    // A new interval or discovery prefix, the broker and prefix unchanged.
+    void reconfigure(const serveoptions::Options &options);
+    // States held back by the interval whose interval has ended go out (the service's look
+    // calls this, at msUntilDue() at the latest).
     void publishDue();
+    // How long until a state held back is due; -1: none is held.
+    qint64 msUntilDue() const;
 
     qint64 droppedEvents() const { return droppedTotal_; }
     int queuedEvents() const { return int(events_.size()); }
@@ -55,6 +60,8 @@ private:
         std::optional<ModuleVariant> discovered;   // the variant the discovery describes
     };
 
+    // A module's last messages: offline, and with forget its discovery removed.
+    QList<MqttClient::Retained> farewell(const Feed &feed, bool forget) const;
     void onConnected();
     void onTelegram(Feed &feed, const monitorrecord::Record &record);
     void publishState(Feed &feed, const monitorrecord::Record &record);
@@ -73,6 +80,9 @@ private:
         QByteArray payload;
     };
     std::deque<Event> events_;
+    // Retained messages of modules that went while the broker was away, sent when it is back
+    // (or at the end).
+    QList<MqttClient::Retained> owed_;
     qint64 droppedInOutage_ = 0;
     qint64 droppedTotal_ = 0;
 };

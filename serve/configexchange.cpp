@@ -144,6 +144,11 @@ ConfigExchange::~ConfigExchange()
 {
     family_->singleMachinery.abort();
     family_->twoMachinery.abort();
+    // Whoever watches the line gets it back whole: what it held is taken, its quiet ends.
+    if (running_) {
+        emit attemptEnded({});
+        emit runningChanged(false);
+    }
 }
 
 bool ConfigExchange::enqueue(const ConfigJob &job)

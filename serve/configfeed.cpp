@@ -39,6 +39,12 @@ ConfigFeed::ConfigFeed(MqttClient &client, const serveoptions::Options &options,
 
 ConfigFeed::~ConfigFeed() = default;
 
+void ConfigFeed::reconfigure(const serveoptions::Options &options, Metrics *metrics)
+{
+    options_ = options;
+    metrics_ = metrics;
+}
+
 bool ConfigFeed::writable(const QString &name) const
 {
     return options_.allowWriteAll || options_.allowWrite.contains(name);

@@ -39,6 +39,8 @@ public:
                QObject *parent = nullptr);
     ~ConfigFeed() override;
 
+    // A reload that keeps the broker and the prefix: who may be written, where it is counted.
+    void reconfigure(const serveoptions::Options &options, Metrics *metrics);
     void add(ModuleWatch *module);
     void remove(ModuleWatch *module);
 

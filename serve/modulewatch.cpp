@@ -56,6 +56,41 @@ void ModuleWatch::open()
     everOpened_ = true;
     lookTimer_.stop();
     report(serveText::tr(serveText::LineOpen).arg(line_.openedPath()), false);
+    emit lineOpened();
+}
+
+qint64 ModuleWatch::msUntilDue() const
+{
+    qint64 due = -1;
+    const auto sooner = [&due](qint64 ms) {
+        ms = std::max<qint64>(ms, 0);
+        due = due < 0 ? ms : std::min(due, ms);
+    };
+    // An exchange's end is told by signal, not by the clock: looked at again after a quiet's
+    // length, so that its silence is counted from then on.
+    if (exchanging_) {
+        sooner(ExchangeQuietMs);
+        return due;
+    }
+    // A blanked display stays blank until a telegram, which comes with bytes and so a look.
+    if (up_)
+        sooner(WatchdogMs - watchdogPeriod_.elapsed());
+    if (online_) {
+        const std::optional<qint64> silent = silentMs();
+        sooner(silent ? OfflineMs - *silent : 0);
+    }
+    return due;
+}
+
+std::optional<qint64> ModuleWatch::silentMs() const
+{
+    const qint64 ms = receiver_.sinceTelegramMs();
+    if (ms < 0)
+        return std::nullopt;
+    // Silence counts from the end of an exchange's quiet at the earliest (negative within it).
+    if (sinceExchange_.isValid())
+        return std::min(ms, sinceExchange_.elapsed() - ExchangeQuietMs);
+    return ms;
 }
 
 bool ModuleWatch::quietForExchange() const
@@ -69,19 +104,14 @@ void ModuleWatch::keepTime()
         // The watchdog's period starts again when the quiet ends.
         watchdogPeriod_.start();
     } else {
-        // The watchdog: a period of 1 s without a byte takes the module down.
+        // The watchdog: a period of 1 s without a byte takes the module down. While it is
+        // down no one looks for the periods' ends; the next look starts a new period.
         if (watchdogPeriod_.isValid() && watchdogPeriod_.elapsed() >= WatchdogMs) {
             watchdogPeriod_.start();
             watchdog();
         }
-        // Silence counts from the end of an exchange's quiet at the earliest.
-        qint64 silentMs = receiver_.sinceTelegramMs();
-        if (sinceExchange_.isValid()) {
-            const qint64 sinceQuiet = sinceExchange_.elapsed() - ExchangeQuietMs;
-            if (silentMs < 0 || sinceQuiet < silentMs)
-                silentMs = sinceQuiet;
-        }
-        if (online_ && (silentMs < 0 || silentMs >= OfflineMs)) {
+        const std::optional<qint64> silent = silentMs();
+        if (online_ && (!silent || *silent >= OfflineMs)) {
             setOnline(false);
             report(serveText::tr(serveText::LineSilent).arg(OfflineMs / 1000), true);
         }

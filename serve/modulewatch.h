@@ -13,8 +13,9 @@
 // One module of efusectl serve: what its line brings goes through the line's receive step
 // (LineReceiver), the module counts as down after a watchdog period of 1 s without a byte
 // and offline after 2 s without a telegram, and the device is opened again
-// whenever it is there (again), forever. Whoever reads the line (the service's tick) calls
-// keepTime() after each look. Everything completes by signal or timer on the one thread.
+// whenever it is there (again), forever. Whoever reads the line (the service's look) calls
+// keepTime() after each look, and looks again by msUntilDue() at the latest. Everything
+// completes by signal or timer on the one thread.
 class ModuleWatch : public QObject
 {
     Q_OBJECT
@@ -38,9 +39,12 @@ public:
     // open nor close it).
     SerialLine &line() { return line_; }
     // The module's time after a look at its line: the watchdog, silence, a line given up
-    // (closed, then watched for its device). Called from the service's read tick, so that no
-    // module wakes the process by a timer of its own while telegrams come.
+    // (closed, then watched for its device). Called after every look of the service, so
+    // that no module wakes the process by a timer of its own.
     void keepTime();
+    // How long until the module's time needs a look (the watchdog of a display that is up,
+    // the silence of a module online); -1: not before bytes come.
+    qint64 msUntilDue() const;
 
     QString name() const { return name_; }
 
@@ -76,6 +80,8 @@ signals:
     void upChanged(bool up);
     // The line's state in words, once per change ("Empfängt", "Nicht vorhanden: ...").
     void stateChanged(const QString &text, bool problem);
+    // The line was opened (again): it wants a look to join the others.
+    void lineOpened();
 
 private:
     void open();
@@ -83,6 +89,8 @@ private:
     void receive(const QByteArray &bytes);
     void take(const QByteArray &bytes);
     bool quietForExchange() const;
+    // Since the last telegram, none yet: nullopt.
+    std::optional<qint64> silentMs() const;
     void onRecord(const monitorrecord::Record &record);
     void watchdog();
     void setOnline(bool online);

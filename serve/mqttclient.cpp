@@ -47,7 +47,10 @@ MqttClient::MqttClient(const Settings &settings, QObject *parent)
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_message_v5_callback_set(mosq_, &MqttClient::onMessage);
-    miscTimer_.setInterval(1000);
+    // The keep-alive's ping is due keepAliveSeconds after the last message out; looked for
+    // six times as often, so it leaves at most a sixth late, well inside the broker's
+    // one and a half times keepAliveSeconds.
+    miscTimer_.setInterval(settings_.keepAliveSeconds * 1000 / 6);
     connect(&miscTimer_, &QTimer::timeout, this, &MqttClient::housekeeping);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &MqttClient::attempt);
@@ -154,6 +157,8 @@ void MqttClient::resolved()
 void MqttClient::connectTo(const QString &address)
 {
     // The connect completes by the socket's notifiers.
+    address_ = address;
+    connack_ = -1;
     const int rc = mosquitto_connect_async(mosq_, address.toUtf8().constData(), settings_.port,
                                            settings_.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -376,6 +381,7 @@ void MqttClient::failed(const QString &reason)
 void MqttClient::onConnect(mosquitto *, void *self, int rc)
 {
     auto *client = static_cast<MqttClient *>(self);
+    client->connack_ = rc;
     if (rc != 0) {
         // Refused by the broker: its reason, then the next attempt after the back-off.
         QString reason = QString::fromUtf8(mosquitto_connack_string(rc));
@@ -421,25 +427,62 @@ QString MqttClient::reasonFor(int rc)
     return rc == MOSQ_ERR_TLS && !detail.isEmpty() ? errorText(rc) + QStringLiteral(": ") + detail : errorText(rc);
 }
 
-void MqttClient::finish(int timeoutMs)
+void MqttClient::finish(const QList<Retained> &last, int timeoutMs)
 {
     finishing_ = true;
     retryTimer_.stop();
     miscTimer_.stop();
     unwatchSocket();
-    if (!connected_)
-        return;
-    // Nothing else runs any more: waiting here for the last messages blocks no one.
+    // Nothing else runs any more: waiting here for the broker blocks no one.
     QElapsedTimer clock;
     clock.start();
-    while (mosquitto_want_write(mosq_) && clock.elapsed() < timeoutMs) {
-        if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
-            break;
+    const auto loop = [this, &clock, timeoutMs](const auto &until) {
+        while (!until() && clock.elapsed() < timeoutMs) {
+            if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
+                return;
+        }
+    };
+    if (!connected_ && !connectForFinish(clock, timeoutMs))
+        return;
+    // Each last message waits for its acknowledgement: libmosquitto closes the socket right
+    // after writing DISCONNECT, and a socket closed with acknowledgements still unread in it
+    // is reset, whereupon the broker throws away what it had not read yet (the last
+    // messages and the DISCONNECT itself) and sends the will instead.
+    mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
+    unacknowledged_.clear();
+    for (const Retained &m : last) {
+        int mid = 0;
+        if (mosquitto_publish(mosq_, &mid, m.topic.toUtf8().constData(), int(m.payload.size()),
+                              m.payload.constData(), 1, true)
+            == MOSQ_ERR_SUCCESS)
+            unacknowledged_.insert(mid);
     }
+    loop([this] { return unacknowledged_.isEmpty(); });
     mosquitto_disconnect(mosq_);
-    while (clock.elapsed() < timeoutMs) {
-        if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
-            break;
-    }
+    loop([this] { return mosquitto_socket(mosq_) < 0; });
     connected_ = false;
+}
+
+bool MqttClient::connectForFinish(const QElapsedTimer &clock, int timeoutMs)
+{
+    // An attempt under way is waited for; after a lost or refused connection the last
+    // address is tried once more, without looking the name up again.
+    if (mosquitto_socket(mosq_) < 0) {
+        if (address_.isEmpty())
+            return false;
+        connack_ = -1;
+        if (mosquitto_connect_async(mosq_, address_.toUtf8().constData(), settings_.port, settings_.keepAliveSeconds)
+            != MOSQ_ERR_SUCCESS)
+            return false;
+    }
+    while (connack_ < 0 && clock.elapsed() < timeoutMs) {
+        if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS)
+            return false;
+    }
+    return connack_ == 0 && mosquitto_socket(mosq_) >= 0;
+}
+
+void MqttClient::onPublish(mosquitto *, void *self, int mid)
+{
+    static_cast<MqttClient *>(self)->unacknowledged_.remove(mid);
 }

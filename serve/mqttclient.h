@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -88,9 +91,17 @@ public:
         MqttClient *client_;
     };
 
-    // A clean end: what was handed over is sent (at most timeoutMs), then DISCONNECT, so the
-    // broker drops the will.
-    void finish(int timeoutMs);
+    // A retained message of QoS 1, as the last ones of a run are sent.
+    struct Retained
+    {
+        QString topic;
+        QByteArray payload;
+    };
+    // A clean end within timeoutMs: the last messages are sent and acknowledged by the broker,
+    // then DISCONNECT, so the broker drops the will. Without a connection at this moment (the
+    // broker has just come back and the next attempt is still waiting) one more attempt is
+    // made first.
+    void finish(const QList<Retained> &last, int timeoutMs);
 
 signals:
     void connected();
@@ -129,11 +140,16 @@ private:
     static void onMessage(mosquitto *, void *self, const struct mosquitto_message *message,
                           const struct mqtt5__property *properties);
     void subscribeAll();
+    static void onPublish(mosquitto *, void *self, int mid);
+    bool connectForFinish(const QElapsedTimer &clock, int timeoutMs);
 
     Settings settings_;
     mosquitto *mosq_ = nullptr;
     QFutureWatcher<Resolved> lookup_;   // the name's lookup, on a thread of Qt's pool
     QStringList addresses_;             // the name's addresses this attempt has not tried yet
+    QString address_;                   // the address of the last attempt
+    int connack_ = -1;                  // the broker's answer to the last attempt; -1: none yet
+    QSet<int> unacknowledged_;          // finish(): the last messages the broker has not acknowledged
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     QTimer miscTimer_;

@@ -79,6 +79,10 @@ inline constexpr const char *MetricsPortInUse = QT_TRANSLATE_NOOP("Efusectl",
 inline constexpr const char *PasswordFileEmpty = QT_TRANSLATE_NOOP("Efusectl", "%1: die erste Zeile ist leer");
 inline constexpr const char *ConfigAudit = QT_TRANSLATE_NOOP("Efusectl", "%1: Konfigurationsauftrag %2: %3; Ergebnis: %4");
 inline constexpr const char *ConfigNoChange = QT_TRANSLATE_NOOP("Efusectl", "keine Änderung");
+inline constexpr const char *Reloaded = QT_TRANSLATE_NOOP("Efusectl",
+    "Konfiguration neu gelesen: %1 Module, %2 dazu, %3 entfernt.");
+inline constexpr const char *ReloadFailed = QT_TRANSLATE_NOOP("Efusectl",
+    "Konfiguration nicht übernommen, die laufende bleibt: %1");
 inline constexpr const char *Ending = QT_TRANSLATE_NOOP("Efusectl", "Ende: alle Module offline gemeldet.");
 
 // Help

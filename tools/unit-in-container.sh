@@ -4,7 +4,7 @@
 # memory and gone afterwards, a network of its own), the package installed there with dpkg, a
 # module simulator on a pseudo-terminal linked as COM1 in /etc/electronic-fuse/ports, the
 # container's mosquitto as the broker. Checks: installed but not enabled; the state, the
-# availability and /metrics; kill -9 leaves "offline" by the will and systemd starts it again;
+# availability and /metrics; systemctl reload adds a module to the running service; kill -9 leaves "offline" by the will and systemd starts it again;
 # a stop says "offline"; a bad configuration file ends it with exit status 2 and no restart.
 # Needs root, overlayfs, systemd-container, mosquitto and curl.
 # Usage: tools/unit-in-container.sh build/electronic-fuse_VERSION_amd64.deb
@@ -66,6 +66,18 @@ wait_for "availability online" has plant/cabinet1/K1/availability '^online$'
 wait_for "metrics" sh -c "nsenter -t $(leader) -a curl -s 127.0.0.1:9464/metrics | grep -q '^efuse_up{module=\"K1\"} 1'"
 user=$(inside ps -o user=,supgrp= -p "$(inside systemctl show electronic-fuse-serve -p MainPID --value)")
 echo "$user" | grep -q dialout || fail "not in dialout: $user"
+
+# A second module written into the file and taken by a reload, by the same process.
+pid=$(inside systemctl show electronic-fuse-serve -p MainPID --value)
+inside sh -c 'setsid fuse-simulator --port COM2 --rate 5 < /dev/null > /root/sim2.log 2>&1 &'
+wait_for "the second simulator" inside grep -q '^ready ' /root/sim2.log
+pty2=$(inside sed -n 's/^ready \([^ ]*\) .*/\1/p' /root/sim2.log)
+inside sh -c "chgrp dialout $pty2 && chmod 660 $pty2 && ln -s $pty2 /etc/electronic-fuse/ports/COM2 &&
+              echo 'module K2=COM2' >> /etc/electronic-fuse/serve.conf"
+inside systemctl reload electronic-fuse-serve
+wait_for "the added module online" has plant/cabinet1/K2/availability '^online$'
+[ "$(inside systemctl show electronic-fuse-serve -p MainPID --value)" = "$pid" ] || fail "reload started a new process"
+has plant/cabinet1/K1/availability '^online$' || fail "K1 not online after the reload"
 
 inside systemctl kill -s KILL electronic-fuse-serve
 wait_for "the will" has plant/cabinet1/availability '^offline$'

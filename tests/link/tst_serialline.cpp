@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ private slots:
     void eventsRunWhileAReadWaits();
     void closeDropsAReadInFlight();
     void waitingBytesAreTakenAtOnce();
+    void groupDescriptorTellsOfBytes();
 };
 
 void tst_SerialLine::portNames_data()
@@ -290,6 +292,50 @@ void tst_SerialLine::waitingBytesAreTakenAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!line.isUsable(), 10000);
     QCOMPARE(lost.size(), 1);
     QVERIFY(bytes.isEmpty());
+}
+
+void tst_SerialLine::groupDescriptorTellsOfBytes()
+{
+#ifdef Q_OS_LINUX
+    // What the service sleeps on: the group's descriptor turns readable when a line it looked
+    // at brings bytes or goes, and a look that takes them makes it quiet again.
+    SimulatorProcess sim;
+    QVERIFY(sim.start({"--rate", "0"}));
+    SerialLineGroup group;
+    SerialLine line;
+    QVERIFY(line.open(Com1));
+    QByteArray bytes;
+    connect(&line, &SerialLine::readFinished, this, [&](const QByteArray &b) { bytes += b; });
+    const auto readable = [&group] {
+        pollfd p{group.descriptor(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    };
+    QVERIFY(group.descriptor() >= 0);
+    QVERIFY(!group.readWaiting({&line}));   // joins the silent line
+    QVERIFY(!readable());
+
+    const QByteArray sent = QByteArray::fromHex("E417000102");
+    QVERIFY(sim.commandOk("raw " + sent.toHex(' ')));
+    QTRY_VERIFY_WITH_TIMEOUT(readable(), 10000);
+    QVERIFY(group.readWaiting({&line}));
+    QVERIFY(!readable());
+    // The simulator's bytes may come in more than one piece; each piece wakes again.
+    const auto lookWhenReadable = [&] {
+        if (readable())
+            group.readWaiting({&line});
+        return bytes == sent;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lookWhenReadable(), 10000);
+    QVERIFY(!readable());
+
+    QVERIFY(sim.commandOk("vanish"));
+    QTRY_VERIFY_WITH_TIMEOUT(readable(), 10000);
+    group.readWaiting({&line});
+    QVERIFY(!line.isUsable());
+    QVERIFY(!readable());
+#else
+    QSKIP("the kernel's list of lines is Linux's");
+#endif
 }
 
 QTEST_MAIN(tst_SerialLine)
