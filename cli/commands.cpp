@@ -23,6 +23,7 @@
 #include "parameter2/singleporttelegram.h"
 #include "serve/configexchange.h"
 #include "serve/mqttclient.h"
+#include "serve/topics.h"
 #include "serve/serveoptions.h"
 #include "serve/service.h"
 
@@ -484,9 +485,9 @@ int throughServe(const invocation::Invocation &inv)
         settings.password = *password;
     }
     const QString brokerName = QStringLiteral("%1:%2").arg(broker->host).arg(broker->port);
-    const QString base = inv.topic + QLatin1Char('/') + inv.portArgument;
-    const QString configTopic = base + QStringLiteral("/config");
-    const QString resultTopic = base + QStringLiteral("/config/result");
+    const QString base = topics::module(inv.topic, inv.portArgument);
+    const QString configTopic = topics::config(base);
+    const QString resultTopic = topics::configResult(base);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     MqttClient client(settings);
@@ -514,7 +515,7 @@ int throughServe(const invocation::Invocation &inv)
             return;
         if (!write) {
             sent = true;
-            client.publish(base + QStringLiteral("/config/get"),
+            client.publish(topics::configGet(base),
                            QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson(QJsonDocument::Compact), 1, false);
             deadline.start(ServeResultMs);
             return;
@@ -542,7 +543,7 @@ int throughServe(const invocation::Invocation &inv)
         sent = true;
         const QJsonObject request{{QStringLiteral("id"), id},
                                   {QStringLiteral("file"), QString::fromLatin1(configfile::contents(input.lines))}};
-        client.publish(base + QStringLiteral("/config/set"), QJsonDocument(request).toJson(QJsonDocument::Compact), 1,
+        client.publish(topics::configSet(base), QJsonDocument(request).toJson(QJsonDocument::Compact), 1,
                        false);
         deadline.start(ServeResultMs);
     };

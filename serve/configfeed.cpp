@@ -4,19 +4,11 @@
 #include "serve/metrics.h"
 #include "serve/modulewatch.h"
 #include "serve/servetexts.h"
+#include "serve/topics.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-constexpr char ConfigLevel[] = "/config";
-constexpr char GetLevel[] = "/config/get";
-constexpr char SetLevel[] = "/config/set";
-constexpr char ResultLevel[] = "/config/result";
-
-} // namespace
 
 struct ConfigFeed::Entry
 {
@@ -33,8 +25,9 @@ ConfigFeed::ConfigFeed(MqttClient &client, const serveoptions::Options &options,
 {
     connect(&client_, &MqttClient::connected, this, &ConfigFeed::onConnected);
     connect(&client_, &MqttClient::messageReceived, this, &ConfigFeed::onMessage);
-    client_.subscribe(options_.topic + QStringLiteral("/+") + QLatin1String(GetLevel), 1);
-    client_.subscribe(options_.topic + QStringLiteral("/+") + QLatin1String(SetLevel), 1);
+    const QString anyModule = topics::module(options_.topic, QStringLiteral("+"));
+    client_.subscribe(topics::configGet(anyModule), 1);
+    client_.subscribe(topics::configSet(anyModule), 1);
 }
 
 ConfigFeed::~ConfigFeed() = default;
@@ -55,7 +48,7 @@ void ConfigFeed::add(ModuleWatch *module)
     auto entry = std::make_shared<Entry>();
     Entry *e = entry.get();
     e->module = module;
-    e->base = options_.topic + QLatin1Char('/') + module->name();
+    e->base = topics::module(options_.topic, module->name());
     e->exchange = std::make_unique<ConfigExchange>(
         module->line(),
         [module]() -> std::optional<ModuleVariant> {
@@ -95,28 +88,31 @@ void ConfigFeed::onConnected()
     // The broker may have lost what it kept (a restart without persistence).
     for (const auto &e : std::as_const(entries_)) {
         if (!e->lastConfig.isEmpty())
-            client_.publish(e->base + QLatin1String(ConfigLevel), e->lastConfig, 1, true);
+            client_.publish(topics::config(e->base), e->lastConfig, 1, true);
     }
 }
 
 void ConfigFeed::publishConfig(Entry &e, const ModuleConfig &config)
 {
     e.lastConfig = configjson::message(config, QDateTime::currentDateTimeUtc());
-    client_.publish(e.base + QLatin1String(ConfigLevel), e.lastConfig, 1, true);
+    client_.publish(topics::config(e.base), e.lastConfig, 1, true);
     if (metrics_)
         metrics_->configPublished(e.module->name());
 }
 
 void ConfigFeed::onMessage(const MqttClient::Message &m)
 {
-    const QString prefix = options_.topic + QLatin1Char('/');
+    // PREFIX/NAME/config/get or /config/set: what stands around the module's name.
+    const QString prefix = topics::module(options_.topic, QString());
+    const QString getSuffix = topics::configGet(QString());
+    const QString setSuffix = topics::configSet(QString());
     if (!m.topic.startsWith(prefix))
         return;
-    const bool get = m.topic.endsWith(QLatin1String(GetLevel));
-    const bool set = m.topic.endsWith(QLatin1String(SetLevel));
+    const bool get = m.topic.endsWith(getSuffix);
+    const bool set = m.topic.endsWith(setSuffix);
     if (!get && !set)
         return;
-    const int suffix = int(qstrlen(get ? GetLevel : SetLevel));
+    const int suffix = int((get ? getSuffix : setSuffix).size());
     const QString name = m.topic.mid(prefix.size(), m.topic.size() - prefix.size() - suffix);
     ConfigJob job;
     job.kind = get ? ConfigJob::Get : ConfigJob::Set;
@@ -161,8 +157,7 @@ void ConfigFeed::onMessage(const MqttClient::Message &m)
 void ConfigFeed::answer(const QString &name, const ConfigJob &job, const ConfigOutcome &outcome)
 {
     const QByteArray message = ConfigOutcome::message(job.id, outcome);
-    const QString base = options_.topic + QLatin1Char('/') + name;
-    client_.publish(base + QLatin1String(ResultLevel), message, 1, false);
+    client_.publish(topics::configResult(topics::module(options_.topic, name)), message, 1, false);
     if (!job.reply.responseTopic.isEmpty())
         client_.publish(job.reply.responseTopic, message, 1, false, MqttClient::Reply{QString(), job.reply.correlationData});
     if (job.kind != ConfigJob::Set)

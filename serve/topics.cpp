@@ -31,6 +31,26 @@ QString event(const QString &module)
     return below(module, QStringLiteral("event"));
 }
 
+QString config(const QString &module)
+{
+    return below(module, QStringLiteral("config"));
+}
+
+QString configGet(const QString &module)
+{
+    return below(config(module), QStringLiteral("get"));
+}
+
+QString configSet(const QString &module)
+{
+    return below(config(module), QStringLiteral("set"));
+}
+
+QString configResult(const QString &module)
+{
+    return below(config(module), QStringLiteral("result"));
+}
+
 QString discoveryConfig(const QString &discoveryPrefix, const QString &component, const QString &node,
                         const QString &object)
 {

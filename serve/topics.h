@@ -8,6 +8,9 @@
 //   PREFIX/NAME/state                        a module's state (retained)
 //   PREFIX/NAME/event                        a module's lamp events
 //   PREFIX/NAME/availability                 a module's availability (retained)
+//   PREFIX/NAME/config                       a module's configuration (retained)
+//   PREFIX/NAME/config/get, .../config/set   requests to read it afresh, to write it
+//   PREFIX/NAME/config/result                each request's result
 //   DISCOVERY/COMPONENT/NODE/OBJECT/config   Home Assistant's discovery of one value
 namespace topics {
 
@@ -17,6 +20,10 @@ QString module(const QString &prefix, const QString &name);
 QString availability(const QString &under);
 QString state(const QString &module);
 QString event(const QString &module);
+QString config(const QString &module);
+QString configGet(const QString &module);
+QString configSet(const QString &module);
+QString configResult(const QString &module);
 QString discoveryConfig(const QString &discoveryPrefix, const QString &component, const QString &node,
                         const QString &object);
 
