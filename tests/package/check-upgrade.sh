@@ -81,10 +81,20 @@ for p in efusectl electronic-fuse; do
     [ "$(dpkg-query -W -f='${Status} ${Version}' $p 2>/dev/null)" = "install ok installed $version" ] \
         && pass "$p $version installed" || fail "$p: $(dpkg-query -W -f='${Status} ${Version}' $p 2>&1)"
 done
-if grep -qi 'conffile\|Configuration file' "$tmp/upgrade.log"; then fail "dpkg spoke of the conffile:"; grep -i -A3 'conffile\|Configuration file' "$tmp/upgrade.log"; fi
-[ "$(cat $conf)" = "$edited" ] && pass "the edited serve.conf is kept" || fail "serve.conf changed: $(cat $conf)"
 leftovers=$(ls /etc/electronic-fuse/ | grep -v '^serve\.conf$' || true)
-[ -z "$leftovers" ] && pass "no serve.conf.dpkg-* beside it" || fail "beside serve.conf: $leftovers"
+if [ -z "$keep" ]; then
+    # The same file shipped: nothing to ask, nothing set beside it.
+    if grep -qi 'conffile\|Configuration file' "$tmp/upgrade.log"; then fail "dpkg spoke of the conffile:"; grep -i -A3 'conffile\|Configuration file' "$tmp/upgrade.log"; fi
+    [ -z "$leftovers" ] && pass "no serve.conf.dpkg-* beside it" || fail "beside serve.conf: $leftovers"
+else
+    # A changed file shipped: the admin's is kept and the new one set beside it, as an
+    # unattended upgrade does, without a question.
+    grep -q 'Keeping old config file as default' "$tmp/upgrade.log" && pass "dpkg kept the admin's serve.conf" \
+        || { fail "dpkg did not say it kept serve.conf:"; tail -n 25 "$tmp/upgrade.log"; }
+    [ "$leftovers" = serve.conf.dpkg-dist ] && cmp -s /etc/electronic-fuse/serve.conf.dpkg-dist "$(dirname "$0")/../../packaging/serve.conf" \
+        && pass "the shipped serve.conf beside it as serve.conf.dpkg-dist" || fail "beside serve.conf: $leftovers"
+fi
+[ "$(cat $conf)" = "$edited" ] && pass "the edited serve.conf is kept" || fail "serve.conf changed: $(cat $conf)"
 [ "$(dpkg-query -S $conf 2>/dev/null)" = "efusectl: $conf" ] && pass "serve.conf belongs to efusectl" \
     || fail "serve.conf belongs to: $(dpkg-query -S $conf 2>&1)"
 dpkg-query -W -f='${Conffiles}\n' efusectl | grep -q "^ $conf [0-9a-f]\{32\}$" && pass "a conffile of efusectl, with the shipped file's hash" \
