@@ -187,21 +187,6 @@ ModuleConfig ConfigExchange::current() const
 
 namespace {
 
-// A base for checking a request's values before anything is read: the factory settings
-// of the variant, so that only the request's own values can fail.
-ModuleConfig factoryBase(ModuleVariant variant)
-{
-    ModuleConfig c;
-    c.variant = variant;
-    if (familyOf(variant) == ModuleFamily::TwoPort) {
-        c.twoPort.applyFactorySettings();
-    } else {
-        c.singlePort.rebuildChannelLists(variant);
-        c.singlePort.applyFactorySettings(variant);
-    }
-    return c;
-}
-
 QString differencesText(const QList<configcompare::Difference> &differences)
 {
     QStringList parts;
@@ -244,7 +229,10 @@ void ConfigExchange::run()
         family_->singlePort.open(*variant);
     if (job_->kind == ConfigJob::Set) {
         // Checked before anything is sent: a refused request puts no byte on the line.
-        const ModuleConfig base = latest_ && latest_->variant == *variant ? *latest_ : factoryBase(*variant);
+        // Before anything is read, the variant's factory settings: only the request's own
+        // values can fail.
+        const ModuleConfig base =
+            latest_ && latest_->variant == *variant ? *latest_ : ModuleConfig::factorySettings(*variant);
         const configrequest::Checked checked = configrequest::check(*job_->request, base);
         if (!checked.config) {
             finish({ConfigOutcome::Refused, checked.reason, latest_ ? configjson::revision(*latest_) : QString(), {}});

@@ -73,6 +73,19 @@ std::optional<QByteArray> ModuleConfig::file() const
     return family() == ModuleFamily::TwoPort ? twoportfile::contents(twoPort) : singleportfile::contents(singlePort);
 }
 
+ModuleConfig ModuleConfig::factorySettings(ModuleVariant variant)
+{
+    ModuleConfig c;
+    c.variant = variant;
+    if (familyOf(variant) == ModuleFamily::TwoPort) {
+        c.twoPort.applyFactorySettings();
+    } else {
+        c.singlePort.rebuildChannelLists(variant);
+        c.singlePort.applyFactorySettings(variant);
+    }
+    return c;
+}
+
 QByteArray ModuleConfig::storedBytes(ModuleFamily family, const QByteArray &reply)
 {
     // The reply carries the write telegram's fields at the same offsets: 2 up to the

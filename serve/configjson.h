@@ -55,6 +55,8 @@ struct ModuleConfig
     std::optional<QByteArray> file() const;
     // The reply's configuration fields: offsets 2 to 8 (single-port) or 2 to 10 (two-port).
     static QByteArray storedBytes(ModuleFamily family, const QByteArray &reply);
+    // The variant's factory settings, as its dialog sets them; nothing stored (none was read).
+    static ModuleConfig factorySettings(ModuleVariant variant);
 };
 
 // The retained message PREFIX/NAME/config:

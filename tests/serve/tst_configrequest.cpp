@@ -19,14 +19,7 @@ namespace {
 // settings (the reply's fields are the write telegram's).
 ModuleConfig factory(ModuleVariant variant)
 {
-    ModuleConfig c;
-    c.variant = variant;
-    if (familyOf(variant) == ModuleFamily::TwoPort) {
-        c.twoPort.applyFactorySettings();
-    } else {
-        c.singlePort.rebuildChannelLists(variant);
-        c.singlePort.applyFactorySettings(variant);
-    }
+    ModuleConfig c = ModuleConfig::factorySettings(variant);
     const QByteArray telegram = *c.writeTelegram();
     c.stored = telegram.mid(2, telegram.size() - 5);
     return c;
