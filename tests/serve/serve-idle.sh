@@ -60,9 +60,10 @@ wait_for "the broker connected" grep -q ': connected\.' "$work/serve.err"
 switches() {   # the voluntary context switches of all of serve's threads
     cat /proc/"$serve"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
-sleep 1   # start-up settles (the name lookup's thread ends, the first looks join the lines)
+# The lines are open and the broker connected; the few wake-ups left of the start-up fall
+# in the window below and are far inside its bound.
 before=$(switches); start=$(date +%s.%N)
-sleep 10
+sleep 10   # the measuring window: nothing happens, and that is what is counted
 after=$(switches); end=$(date +%s.%N)
 rate=$($python -c "print(round(($after - $before) / ($end - $start), 1))")
 echo "idle with 50 silent lines: $rate wake-ups a second"
