@@ -246,7 +246,11 @@ start_serve serve2.err --allow-write all --mqtt-version 5
 wait_for "serve with MQTT 5" grep -q 'connected' "$work/serve2.err"
 mosquitto_sub -h 127.0.0.1 -p "$port" -V mqttv5 -t answers/me -F '%D %p' > "$work/answers" &
 pids+=($!)
-sleep 0.5   # the subscription made before the request (results are not retained)
+# The request goes out once this serve knows K2 (its configuration read) and the subscriber
+# is seen to get messages (results are not retained).
+wait_for "K2's configuration" sh -c "grep -q 'K2: Receiving' '$work/serve2.err' && mosquitto_sub -h 127.0.0.1 -p $port -t plant/K2/config -C 1 -W 5 | grep -q revision"
+wait_for "the response topic's subscription" sh -c \
+    "mosquitto_pub -h 127.0.0.1 -p $port -V mqttv5 -t answers/me -m probe; grep -q probe '$work/answers'"
 mosquitto_pub -h 127.0.0.1 -p "$port" -V mqttv5 -q 1 -t plant/K2/config/set \
     -D publish response-topic answers/me -D publish correlation-data c0ffee \
     -m '{"id":"v5","config":{"limits":[3,"off"]}}'
