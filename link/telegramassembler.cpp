@@ -11,36 +11,34 @@ bool TelegramAssembler::baue_string(quint8 b)
     complete_ = false;
 
     if (assemblyCount_ == 0) {
-        telegramBuffer_.clear();
         if (b == frame::StartByte) {
-            telegramBuffer_.append(char(b));
+            telegramBuffer_[0] = char(b);
             assemblyCount_ = 1;
         }
         return false;
     }
     if (assemblyCount_ == 1) {
         if (variantFromTypeByte(b)) {
-            telegramBuffer_.append(char(b));
+            telegramBuffer_[1] = char(b);
             assemblyCount_ = 2;
         } else {
-            telegramBuffer_.clear();
             assemblyCount_ = 0;
         }
         return false;
     }
     if (assemblyCount_ >= MaxFrame) {
         // Full without an end pair: this byte is dropped, not taken as a start byte.
-        telegramBuffer_.clear();
         assemblyCount_ = 0;
         return false;
     }
 
-    telegramBuffer_.append(char(b));
-    ++assemblyCount_;
+    telegramBuffer_[assemblyCount_++] = char(b);
     complete_ = (b == frame::EndByteA || b == frame::EndByteB)
-        && quint8(telegramBuffer_.at(telegramBuffer_.size() - 2)) == frame::StartByte;
-    if (complete_)
+        && quint8(telegramBuffer_[assemblyCount_ - 2]) == frame::StartByte;
+    if (complete_) {
+        completeCount_ = assemblyCount_;
         assemblyCount_ = 0;
+    }
     return complete_;
 }
 
@@ -48,7 +46,7 @@ QByteArray TelegramAssembler::takeFrame()
 {
     if (!std::exchange(complete_, false))
         return {};
-    return std::exchange(telegramBuffer_, {});
+    return QByteArray(telegramBuffer_, completeCount_);
 }
 
 bool TelegramAssembler::takeActivity()
@@ -58,7 +56,6 @@ bool TelegramAssembler::takeActivity()
 
 void TelegramAssembler::dropFrame()
 {
-    telegramBuffer_.clear();
     assemblyCount_ = 0;
     complete_ = false;
 }

@@ -24,8 +24,11 @@ public:
     void dropFrame();
 
 private:
-    QByteArray telegramBuffer_;   // the frame being assembled, start byte first
+    // The frame being assembled, start byte first: assemblyCount_ bytes of it. A plain array,
+    // since a line brings a byte every millisecond and a frame is at most MaxFrame bytes.
+    char telegramBuffer_[MaxFrame] = {};
     int assemblyCount_ = 0;
     bool rxActivity_ = false;     // set for every byte
     bool complete_ = false;       // telegramBuffer_ holds a completed frame
+    int completeCount_ = 0;       // its length
 };

@@ -1,121 +1,158 @@
 #include "serve/statejson.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <charconv>
-#include <string>
+#include <cstring>
+#include <limits>
 
 namespace statejson {
 
 namespace {
 
-// Written by hand into a std::string (whose appends are inline, QByteArray's are not): a state
-// message goes out 31 times a second per module, and QJsonObject would sort the keys and
-// print 3.00 as 3.
-void appendNumber(std::string &out, int value)
+// Written by hand into a buffer on the stack: a state message goes out 31 times a second per
+// module (a std::string's appends are calls into the library, several per member), and
+// QJsonObject would sort the keys and print 3.00 as 3.
+class Writer
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end - digits);
-}
+public:
+    // Words known at compile time are copied without measuring them.
+    template <std::size_t N>
+    void add(const char (&text)[N])
+    {
+        if (N - 1 > sizeof buffer_ - size_)
+            return;
+        std::memcpy(buffer_ + size_, text, N - 1);
+        size_ += N - 1;
+    }
+    void add(const char *text, std::size_t n)
+    {
+        n = std::min(n, sizeof buffer_ - size_);
+        std::memcpy(buffer_ + size_, text, n);
+        size_ += n;
+    }
+    void add(char c)
+    {
+        if (size_ < sizeof buffer_)
+            buffer_[size_++] = c;
+    }
+    void number(int value)
+    {
+        const auto end = std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, value).ptr;
+        size_ = std::size_t(end - buffer_);
+    }
+    // Hundredths with a decimal point and both decimals: 1234 -> 12.34.
+    void hundredths(quint16 value)
+    {
+        number(value / 100);
+        add('.');
+        add(char('0' + value % 100 / 10));
+        add(char('0' + value % 10));
+    }
+    void digits(int value, int width)
+    {
+        char d[8];
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            d[i] = char('0' + value % 10);
+        add(d, std::size_t(width));
+    }
+    void boolean(bool on) { on ? add("true") : add("false"); }
+    // ,"name": before a member's value.
+    void member(QLatin1String name)
+    {
+        add(",\"");
+        add(name.data(), std::size_t(name.size()));
+        add("\":");
+    }
+    // 2026-12-13T06:40:00.123Z. The date is worked out once a day, not for every message.
+    void time(const QDateTime &time)
+    {
+        constexpr qint64 DayMs = 24 * 3600 * 1000;
+        const qint64 ms = time.toMSecsSinceEpoch();
+        const qint64 day = ms >= 0 ? ms / DayMs : (ms + 1) / DayMs - 1;
+        thread_local qint64 cachedDay = std::numeric_limits<qint64>::min();
+        thread_local Writer date;
+        if (day != cachedDay) {
+            const QDate d = QDate(1970, 1, 1).addDays(day);
+            date.size_ = 0;
+            date.digits(d.year(), 4);
+            date.add('-');
+            date.digits(d.month(), 2);
+            date.add('-');
+            date.digits(d.day(), 2);
+            date.add('T');
+            cachedDay = day;
+        }
+        add(date.buffer_, date.size_);
+        const int inDay = int(ms - day * DayMs);
+        digits(inDay / 3600000, 2);
+        add(':');
+        digits(inDay / 60000 % 60, 2);
+        add(':');
+        digits(inDay / 1000 % 60, 2);
+        add('.');
+        digits(inDay % 1000, 3);
+        add('Z');
+    }
+    QByteArray bytes() const { return QByteArray(buffer_, qsizetype(size_)); }
 
-// Hundredths with a decimal point and both decimals: 1234 -> 12.34.
-void appendHundredths(std::string &out, quint16 value)
-{
-    appendNumber(out, value / 100);
-    out += '.';
-    out += char('0' + value % 100 / 10);
-    out += char('0' + value % 10);
-}
-
-// ,"name": before a member's value.
-void appendMember(std::string &out, QLatin1String name)
-{
-    out += ",\"";
-    out.append(name.data(), size_t(name.size()));
-    out += "\":";
-}
-
-void appendBoolean(std::string &out, bool on)
-{
-    out += on ? "true" : "false";
-}
-
-void appendDigits(std::string &out, int value, int width)
-{
-    char digits[8];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = char('0' + value % 10);
-    out.append(digits, width);
-}
-
-void appendTime(std::string &out, const QDateTime &time)
-{
-    const QDateTime utc = time.toUTC();
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    appendDigits(out, d.year(), 4);
-    out += '-';
-    appendDigits(out, d.month(), 2);
-    out += '-';
-    appendDigits(out, d.day(), 2);
-    out += 'T';
-    appendDigits(out, t.hour(), 2);
-    out += ':';
-    appendDigits(out, t.minute(), 2);
-    out += ':';
-    appendDigits(out, t.second(), 2);
-    out += '.';
-    appendDigits(out, t.msec(), 3);
-    out += 'Z';
-}
+private:
+    // A four-channel module's state message is about 600 bytes.
+    char buffer_[1024];
+    std::size_t size_ = 0;
+};
 
 } // namespace
 
 QByteArray state(const monitorrecord::Record &r)
 {
-    std::string out;
-    out.reserve(512);
-    out += "{\"time\":\"";
-    appendTime(out, r.time);
-    out += "\",\"variant\":\"";
-    out += facts(r.variant).name;
-    out += "\",\"channels\":[";
+    Writer out;
+    out.add("{\"time\":\"");
+    out.time(r.time);
+    out.add("\",\"variant\":\"");
+    const char *variant = facts(r.variant).name;
+    out.add(variant, std::strlen(variant));
+    out.add("\",\"channels\":[");
     for (int ch = 0; ch < r.channels; ++ch) {
-        out += ch == 0 ? "{\"channel\":" : ",{\"channel\":";
-        appendNumber(out, ch + 1);
-        out += ",\"current\":";
-        appendHundredths(out, r.current[ch]);
-        out += ",\"max\":";
-        appendHundredths(out, r.maxCurrent[ch]);
-        out += ",\"rated\":";
-        appendNumber(out, r.rated[ch]);
+        ch == 0 ? out.add("{\"channel\":") : out.add(",{\"channel\":");
+        out.number(ch + 1);
+        out.add(",\"current\":");
+        out.hundredths(r.current[ch]);
+        out.add(",\"max\":");
+        out.hundredths(r.maxCurrent[ch]);
+        out.add(",\"rated\":");
+        out.number(r.rated[ch]);
         for (const int lamp : {2 * ch, 2 * ch + 1}) {
-            appendMember(out, lamps::word(lamp));
-            appendBoolean(out, r.lamps[lamp]);
+            out.member(lamps::word(lamp));
+            out.boolean(r.lamps[lamp]);
         }
-        out += '}';
+        out.add('}');
     }
-    out += "],\"uin\":";
-    appendHundredths(out, r.uin);
-    out += ",\"uin_min\":";
-    appendHundredths(out, r.uinMin);
+    out.add("],\"uin\":");
+    out.hundredths(r.uin);
+    out.add(",\"uin_min\":");
+    out.hundredths(r.uinMin);
     for (const int lamp : {status::PowerGood, status::HardwareFault}) {
-        appendMember(out, lamps::word(lamp));
-        appendBoolean(out, r.lamps[lamp]);
+        out.member(lamps::word(lamp));
+        out.boolean(r.lamps[lamp]);
     }
-    out += '}';
-    return QByteArray::fromStdString(out);
+    out.add('}');
+    return out.bytes();
 }
 
 QByteArray event(const QDateTime &time, int lamp, bool on)
 {
-    std::string out = "{\"time\":\"";
-    appendTime(out, time);
-    out += "\",\"lamp\":\"";
-    out += lampName(lamp).toStdString();
-    out += "\",\"on\":";
-    appendBoolean(out, on);
-    out += '}';
-    return QByteArray::fromStdString(out);
+    Writer out;
+    out.add("{\"time\":\"");
+    out.time(time);
+    out.add("\",\"lamp\":\"");
+    const QByteArray name = lampName(lamp).toLatin1();
+    out.add(name.constData(), std::size_t(name.size()));
+    out.add("\",\"on\":");
+    out.boolean(on);
+    out.add('}');
+    return out.bytes();
 }
 
 } // namespace statejson

@@ -38,7 +38,7 @@ IDLE = int(os.environ.get("IDLE", "0"))
 # Each subject's topic prefix (one broker and subscriber for both when side by side).
 PREFIX = {"serve": "bench", "node-red": "benchnr"}
 # Node-RED takes seconds to load its nodes and open its ports.
-WARMUP = {"serve": 3.0, "node-red": 15.0}
+WARMUP = {"serve": float(os.environ.get("SERVE_WARMUP", "8")), "node-red": 15.0}
 
 
 def free_port():

@@ -30,6 +30,8 @@ private slots:
     void twoNamesForOneDevice();
     void allowWrite();
     void stateMessage();
+    void messageTime_data();
+    void messageTime();
     void eventMessage();
     void discoveryOfTwoChannels();
     void eventsWhileTheBrokerIsAway();
@@ -231,6 +233,35 @@ void TstServeUnits::stateMessage()
     QVERIFY2(all.contains("{\"channel\":4,\"current\":0.00,\"max\":0.00,\"rated\":15,"), all);
     QVERIFY2(all.contains("\"uin\":655.35,\"uin_min\":0.00,"), all);
     QCOMPARE(QJsonDocument::fromJson(all)["channels"].toArray().size(), 4);
+}
+
+// Each message's time in UTC; one after the other, so that each row comes after a message
+// of another day (or the same day) and the date worked out once a day is put to the test.
+void TstServeUnits::messageTime_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QByteArray>("text");
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+    };
+    QTest::newRow("epoch") << utc(1970, 1, 1, 0, 0, 0, 0) << QByteArray("1970-01-01T00:00:00.000Z");
+    QTest::newRow("last of a year") << utc(2026, 12, 31, 23, 59, 59, 999) << QByteArray("2026-12-31T23:59:59.999Z");
+    QTest::newRow("first of the next") << utc(2027, 1, 1, 0, 0, 0, 0) << QByteArray("2027-01-01T00:00:00.000Z");
+    QTest::newRow("same day") << utc(2027, 1, 1, 13, 7, 9, 42) << QByteArray("2027-01-01T13:07:09.042Z");
+    QTest::newRow("leap day") << utc(2028, 2, 29, 12, 0, 0, 500) << QByteArray("2028-02-29T12:00:00.500Z");
+    QTest::newRow("before the epoch") << utc(1969, 12, 31, 23, 59, 59, 999) << QByteArray("1969-12-31T23:59:59.999Z");
+    QTest::newRow("local time") << QDateTime(QDate(2027, 1, 1), QTime(0, 30), Qt::OffsetFromUTC, 3600)
+                                << QByteArray("2026-12-31T23:30:00.000Z");
+}
+
+void TstServeUnits::messageTime()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QByteArray, text);
+    monitorrecord::Record r;
+    r.time = time;
+    QVERIFY2(statejson::state(r).startsWith("{\"time\":\"" + text + "\",\"variant\""), statejson::state(r));
+    QVERIFY(statejson::event(time, 0, false).startsWith("{\"time\":\"" + text + "\",\"lamp\""));
 }
 
 void TstServeUnits::eventMessage()
