@@ -17,16 +17,8 @@ void LineReceiver::restart()
     sinceRestart_.start();
 }
 
-std::optional<status::Decoded> LineReceiver::take(quint8 byte, qint64 now)
+status::Decoded LineReceiver::decodeFrame(qint64 now)
 {
-    ++counters_.bytes;
-    lastByteMs_ = now;
-    const int held = assembler_.count();
-    if (!assembler_.baue_string(byte)) {
-        if (assembler_.count() == 0)
-            counters_.outside += held + 1;   // a frame given up, and this byte
-        return std::nullopt;
-    }
     const QByteArray frame = assembler_.takeFrame();
     status::Decoded d = status::classify(frame);
     switch (d.outcome) {

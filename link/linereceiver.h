@@ -34,15 +34,21 @@ public:
 
     // One byte in: the decoding of the frame it completed, or nothing. An accepted status
     // telegram's record is stamped with the time it was accepted.
-    std::optional<status::Decoded> take(quint8 byte) { return take(byte, sinceRestart_.elapsed()); }
+    std::optional<status::Decoded> take(quint8 byte)
+    {
+        const qint64 now = sinceRestart_.elapsed();
+        if (!assemble(byte, now))
+            return std::nullopt;
+        return decodeFrame(now);
+    }
     // The bytes of a read, in order: onFrame(const status::Decoded &) for each frame completed.
     template <typename OnFrame>
     void take(const QByteArray &bytes, OnFrame &&onFrame)
     {
         const qint64 now = sinceRestart_.elapsed();   // the read's bytes came together
         for (const char b : bytes) {
-            if (const std::optional<status::Decoded> d = take(quint8(b), now))
-                onFrame(*d);
+            if (assemble(quint8(b), now))
+                onFrame(decodeFrame(now));
         }
     }
 
@@ -65,7 +71,20 @@ public:
     static constexpr qint64 RateWindowMs = 2000;
 
 private:
-    std::optional<status::Decoded> take(quint8 byte, qint64 now);
+    // One byte into the frame being assembled (a line brings one a millisecond): true when it
+    // completed a frame, which decodeFrame() then checks, decodes and counts.
+    bool assemble(quint8 byte, qint64 now)
+    {
+        ++counters_.bytes;
+        lastByteMs_ = now;
+        const int held = assembler_.count();
+        if (assembler_.baue_string(byte))
+            return true;
+        if (assembler_.count() == 0)
+            counters_.outside += held + 1;   // a frame given up, and this byte
+        return false;
+    }
+    status::Decoded decodeFrame(qint64 now);
     void forgetBefore(qint64 ms) const;
 
     Clock clock_;

@@ -214,6 +214,7 @@ QByteArray SerialLine::takeQtBytes()
 std::vector<SerialLine *> SerialLineGroup::lookable(const std::vector<SerialLine *> &lines)
 {
     std::vector<SerialLine *> looked;
+    looked.reserve(lines.size());
     for (SerialLine *line : lines) {
         if (!line->reading_ && line->isUsable())
             looked.push_back(line);
@@ -238,8 +239,10 @@ bool SerialLineGroup::readWaiting(const std::vector<SerialLine *> &lines)
 {
     const std::vector<SerialLine *> looked = lookable(lines);
     std::vector<QByteArray> bytes;
+    bytes.reserve(looked.size());
     std::vector<quint32> events(looked.size(), 0);
     std::vector<quint64> joined;
+    joined.reserve(looked.size());
     for (size_t i = 0; i < looked.size(); ++i) {
         SerialLine *line = looked[i];
         bytes.push_back(line->takeQtBytes());
