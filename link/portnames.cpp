@@ -1,7 +1,6 @@
 #include "link/portnames.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace portnames {
@@ -24,11 +23,16 @@ int portNumber(const QString &deviceName)
 
 QString deviceNameFromText(const QString &text)
 {
-    static const QRegularExpression com(QStringLiteral("^(?:\\\\\\\\\\.\\\\)?COM([1-9][0-9]?)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = com.match(text);
-    if (m.hasMatch()) {
-        const int n = m.captured(1).toInt();
+    // COMn or \\.\COMn, any case, n 1 to 20 without a leading zero; else a path or nothing.
+    QStringView rest(text);
+    if (rest.startsWith(QLatin1String("\\\\.\\")))
+        rest = rest.mid(4);
+    const bool com = rest.size() > 3 && rest.size() <= 5
+                     && rest.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0;
+    const QStringView digits = com ? rest.mid(3) : QStringView();
+    if (com && digits.front() >= u'1' && digits.front() <= u'9'
+        && (digits.size() == 1 || (digits.back() >= u'0' && digits.back() <= u'9'))) {
+        const int n = digits.toInt();
         return n <= ComPortCount ? deviceName(n) : QString();
     }
     return text.contains(QLatin1Char('/')) ? text : QString();

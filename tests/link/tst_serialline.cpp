@@ -21,6 +21,8 @@ private slots:
     void initTestCase() { SimulatorProcess::useTemporaryDataHome(); }
     void portNames_data();
     void portNames();
+    void portNamesFromText_data();
+    void portNamesFromText();
     void silentLineEndsAfter120ms();
     void telegramEndsAtTheGap();
     void readStopsAt60Bytes();
@@ -63,6 +65,37 @@ void tst_SerialLine::portNames()
         path = folder + path.mid(1);
     QCOMPARE(portnames::systemPath(deviceName), path);
     QCOMPARE(portnames::portNumber(deviceName), deviceName.mid(7).toInt());
+}
+
+// What the user types for a port (command line, connection window): a COM name, Windows'
+// device form or not, any case; or a path. Anything else names no port.
+void tst_SerialLine::portNamesFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("deviceName");
+    QTest::newRow("COM1") << "COM1" << "\\\\.\\COM1";
+    QTest::newRow("lower case") << "com7" << "\\\\.\\COM7";
+    QTest::newRow("device form") << "\\\\.\\COM20" << "\\\\.\\COM20";
+    QTest::newRow("device form, mixed case") << "\\\\.\\cOm12" << "\\\\.\\COM12";
+    QTest::newRow("past the last") << "COM21" << "";
+    QTest::newRow("COM0") << "COM0" << "";
+    QTest::newRow("leading zero") << "COM01" << "";
+    QTest::newRow("three digits") << "COM100" << "";
+    QTest::newRow("no number") << "COM" << "";
+    QTest::newRow("letter after") << "COM1x" << "";
+    QTest::newRow("space") << "COM 1" << "";
+    QTest::newRow("half a device form") << "\\\\COM1" << "";
+    QTest::newRow("Arabic-Indic digit") << QString("COM") + QChar(0x0661) << "";
+    QTest::newRow("path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("word") << "ttyUSB0" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_SerialLine::portNamesFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, deviceName);
+    QCOMPARE(portnames::deviceNameFromText(text), deviceName);
 }
 
 void tst_SerialLine::silentLineEndsAfter120ms()
