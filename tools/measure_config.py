@@ -9,42 +9,19 @@ from publishing a request to its result at a subscriber (p50, p99, max), and the
 of the other modules meanwhile (a telegram's last byte on the line to its state message).
 Usage: tools/measure_config.py [build dir] [seconds] [N]
 """
-import os, re, select, signal, socket, subprocess, sys, tempfile, time, tty
+import os, re, select, signal, socket, subprocess, sys, tempfile, time
+
+from benchsupport import open_lines, percentile, start_broker, telegram, xor
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
 n = int(sys.argv[3]) if len(sys.argv) > 3 else 20
 efusectl = os.path.join(build, "cli", "efusectl")
 RATE = 31
-WARMUP = 4.0
+# Past the configuration reads of the other modules, which never answer (12 retries, 500 ms apart).
+WARMUP = 8.0
 REQUEST_EVERY = 2.0
 QUIET_AFTER_ANSWER = 0.3
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def xor(data):
-    check = 0
-    for b in data:
-        check ^= b
-    return check
-
-
-def telegram(seq):
-    t = bytearray(31)
-    t[0], t[1] = 0xE4, 0x17
-    values = [seq & 0xFFFF, 120, 480, 35, 310, 150, 520, 60, 2410, 2385]
-    for i, v in enumerate(values):
-        t[4 + 2 * i], t[5 + 2 * i] = v >> 8, v & 0xFF
-    t[24], t[25] = 0xAA, 0xAA
-    t[28], t[29], t[30] = xor(t[2:28]), 0xE4, 0x16
-    return bytes(t)
 
 
 def reply(config):
@@ -107,36 +84,18 @@ def mqtt_publish(s, topic, payload):
     s.sendall(bytes([0x30, len(body)]) + body)   # QoS 0, short enough for one length byte
 
 
-def percentile(values, p):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] if values else float("nan")
-
-
 def main():
     work = tempfile.mkdtemp(prefix="measure-config-")
-    port = free_port()
-    conf = os.path.join(work, "mosquitto.conf")
-    open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n")
-    broker = subprocess.Popen([os.environ.get("MOSQUITTO", "/usr/sbin/mosquitto"), "-c", conf],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    masters, modules = [], []
-    for i in range(n):
-        master, slave = os.openpty()
-        tty.setraw(slave)
-        link = os.path.join(work, f"m{i}")
-        os.symlink(os.ttyname(slave), link)
-        os.close(slave)
+    broker, port = start_broker(work)
+    masters, modules = open_lines(n, work, "config")
+    for master in masters:
         os.set_blocking(master, False)
-        masters.append(master)
-        modules.append(f"M{i}={link}")
-    time.sleep(0.3)
     received = os.path.join(work, "received")
     sub = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "bench/+/state",
                             "-t", "bench/M0/config/result", "-F", "%U %t %p"],
                            stdout=open(received, "w"), stderr=subprocess.DEVNULL)
     serve = subprocess.Popen([efusectl, "serve", *modules, "--mqtt", f"mqtt://127.0.0.1:{port}", "--topic", "bench",
                               "--interval", "0", "--allow-write", "all", "--quiet"], stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
     publisher = mqtt_connect(port)
     target = Module()
     sent, requests = {}, {}
@@ -179,7 +138,16 @@ def main():
         if slot % n == 0:
             seq = (seq + 1) & 0xFFFF
         next_at += period / n
-    time.sleep(3)   # the last request's result
+    # The last request's result (a write takes a few hundred milliseconds), but not forever.
+    # Module 0 keeps answering meanwhile.
+    last = f'"id":"r{number}"'
+    deadline = time.monotonic() + 30
+    while number and last not in open(received).read() and time.monotonic() < deadline:
+        if select.select([masters[0]], [], [], 0.05)[0]:
+            try:
+                target.take(os.read(masters[0], 256), masters[0])
+            except OSError:
+                pass
     serve.send_signal(signal.SIGTERM)
     serve.wait(timeout=30)
     sub.terminate()

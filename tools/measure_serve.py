@@ -22,7 +22,9 @@ same broker to the same subscriber, so that both are measured under the same con
 same seconds; otherwise the flow is measured right after serve. ROUNDS=K repeats the whole
 series K times, since this machine's figures move from run to run.
 """
-import json, os, re, signal, socket, subprocess, sys, tempfile, termios, time, tty
+import json, os, re, signal, subprocess, sys, tempfile, time
+
+from benchsupport import free_port, open_lines, percentile, start_broker, telegram
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -39,28 +41,6 @@ IDLE = int(os.environ.get("IDLE", "0"))
 PREFIX = {"serve": "bench", "node-red": "benchnr"}
 # Node-RED takes seconds to load its nodes and open its ports.
 WARMUP = {"serve": float(os.environ.get("SERVE_WARMUP", "8")), "node-red": 15.0}
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def telegram(seq):
-    t = bytearray(31)
-    t[0], t[1] = 0xE4, 0x17
-    values = [seq & 0xFFFF, 120, 480, 35, 310, 150, 520, 60, 2410, 2385]
-    for i, v in enumerate(values):
-        t[4 + 2 * i], t[5 + 2 * i] = v >> 8, v & 0xFF
-    t[24], t[25] = 0xAA, 0xAA
-    check = 0
-    for b in t[2:28]:
-        check ^= b
-    t[28], t[29], t[30] = check, 0xE4, 0x16
-    return bytes(t)
 
 
 def cpu_seconds(pid):
@@ -92,11 +72,6 @@ def rss_kib(pid):
         if line.startswith("VmRSS:"):
             return int(line.split()[1])
     return 0
-
-
-def percentile(values, p):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] if values else float("nan")
 
 
 # The integrator's function node: the telegram checked (start, end, check byte over bytes
@@ -155,28 +130,6 @@ def start_node_red(modules, port, work):
                             stdout=open(os.path.join(work, "node-red.log"), "w"), stderr=subprocess.STDOUT)
 
 
-def start_broker(work):
-    port = free_port()
-    conf = os.path.join(work, "mosquitto.conf")
-    open(conf, "w").write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n")
-    broker = subprocess.Popen([os.environ.get("MOSQUITTO", "/usr/sbin/mosquitto"), "-c", conf],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return broker, port
-
-
-def open_lines(n, work, tag):
-    masters, modules = [], []
-    for i in range(n):
-        master, slave = os.openpty()
-        tty.setraw(slave)
-        link = os.path.join(work, f"{tag}-m{i}")
-        os.symlink(os.ttyname(slave), link)
-        os.close(slave)
-        masters.append(master)
-        modules.append(f"M{i}={link}")
-    return masters, modules
-
-
 def start_subject(subject, modules, port, work):
     if subject == "node-red":
         return start_node_red(modules, port, work)
@@ -196,7 +149,6 @@ def run_idle(n, work):
     work = tempfile.mkdtemp(prefix=f"idle{n}-", dir=work)
     broker, port = start_broker(work)
     masters, modules = open_lines(n, work, "idle")
-    time.sleep(0.3)
     serve = start_subject("serve", modules, port, work)
     time.sleep(WARMUP["serve"])
     cpu0, w0, t0 = cpu_seconds(serve.pid), wakeups(serve.pid), time.monotonic()
@@ -214,7 +166,6 @@ def run(n, work, subjects):
     work = tempfile.mkdtemp(prefix=f"n{n}-", dir=work)   # an N may be measured twice
     broker, port = start_broker(work)
     lines = {subject: open_lines(n, work, subject) for subject in subjects}
-    time.sleep(0.3)
     received = os.path.join(work, f"received-{n}")
     sub = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-F", "%U %t %p",
                             *[a for subject in subjects for a in ("-t", f"{PREFIX[subject]}/+/state")]],
