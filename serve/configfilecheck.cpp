@@ -79,13 +79,16 @@ Result loadTwoPort(const QString &path, TwoPortConfig &config)
     return loadTwoPort(configfile::readLines(path), config);
 }
 
-Result loadSinglePort(const QStringList &lines, ModuleVariant variant, SinglePortConfig &config)
+namespace {
+
+// What a family's file reader made of the lines: rejected (a file of the other family told
+// apart from a broken one), or read, with the fields it left empty.
+template <typename Config, typename OtherFamily>
+Result judged(const configfile::LoadResult &loaded, OtherFamily otherFamily, const Config &config)
 {
     Result result;
-    config = SinglePortConfig();
-    config.rebuildChannelLists(variant);
-    if (rejected(singleportfile::apply(lines, config), result)) {
-        if (result.kind == Result::FileError && isTwoPortFile(lines))
+    if (rejected(loaded, result)) {
+        if (result.kind == Result::FileError && otherFamily())
             result.kind = Result::OtherFamily;
         return result;
     }
@@ -95,19 +98,21 @@ Result loadSinglePort(const QStringList &lines, ModuleVariant variant, SinglePor
     return result;
 }
 
+} // namespace
+
+Result loadSinglePort(const QStringList &lines, ModuleVariant variant, SinglePortConfig &config)
+{
+    config = SinglePortConfig();
+    config.rebuildChannelLists(variant);
+    const configfile::LoadResult loaded = singleportfile::apply(lines, config);
+    return judged(loaded, [&] { return isTwoPortFile(lines); }, config);
+}
+
 Result loadTwoPort(const QStringList &lines, TwoPortConfig &config)
 {
-    Result result;
     config = TwoPortConfig();
-    if (rejected(twoportfile::apply(lines, config), result)) {
-        if (result.kind == Result::FileError && isSinglePortFile(lines))
-            result.kind = Result::OtherFamily;
-        return result;
-    }
-    result.emptyFields = emptyFields(config);
-    if (!result.emptyFields.isEmpty())
-        result.kind = Result::Incomplete;
-    return result;
+    const configfile::LoadResult loaded = twoportfile::apply(lines, config);
+    return judged(loaded, [&] { return isSinglePortFile(lines); }, config);
 }
 
 } // namespace configfilecheck
