@@ -16,6 +16,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -37,6 +38,20 @@ QString errorText(int rc)
     return text;
 }
 
+// An MQTT 3.1.1 PUBLISH packet of QoS 0: fixed header, remaining length, topic, payload.
+void appendPublish(QByteArray &out, const QByteArray &topic, const QByteArray &payload, bool retain)
+{
+    out.append(char(0x30 | (retain ? 0x01 : 0x00)));
+    qsizetype rest = 2 + topic.size() + payload.size();
+    do {
+        const char digit = char(rest % 128);
+        rest /= 128;
+        out.append(rest > 0 ? char(digit | 0x80) : digit);
+    } while (rest > 0);
+    out.append(char(topic.size() >> 8)).append(char(topic.size() & 0xff));
+    out.append(topic).append(payload);
+}
+
 } // namespace
 
 MqttClient::MqttClient(const Settings &settings, QObject *parent)
@@ -47,6 +62,9 @@ MqttClient::MqttClient(const Settings &settings, QObject *parent)
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_message_v5_callback_set(mosq_, &MqttClient::onMessage);
+    // libmosquitto queues what it is given and writes only in flush(), so that a packet of
+    // our own framing is never split by one of its own.
+    mosquitto_threaded_set(mosq_, true);
     // The keep-alive's ping is due keepAliveSeconds after the last message out; looked for
     // six times as often, so it leaves at most a sixth late, well inside the broker's
     // one and a half times keepAliveSeconds.
@@ -189,7 +207,38 @@ void MqttClient::unwatchSocket()
 void MqttClient::syncWriteNotifier()
 {
     if (writeNotifier_)
-        writeNotifier_->setEnabled(mosquitto_want_write(mosq_));
+        writeNotifier_->setEnabled(!unsent_.isEmpty() || mosquitto_want_write(mosq_));
+}
+
+int MqttClient::flush()
+{
+    // Written at once as far as the socket takes it; the rest when it is writable again.
+    // Our own packets first: everything libmosquitto holds now was handed over after them.
+    const int fd = mosquitto_socket(mosq_);
+    qsizetype written = 0;
+    while (fd >= 0 && written < unsent_.size()) {
+        const ssize_t n = ::send(fd, unsent_.constData() + written, size_t(unsent_.size() - written),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // The connection is gone; the read that finds it starts the next attempt.
+            unsent_.clear();
+            syncWriteNotifier();
+            return MOSQ_ERR_ERRNO;
+        }
+        break;
+    }
+    unsent_.remove(0, written);
+    int rc = MOSQ_ERR_SUCCESS;
+    if (unsent_.isEmpty() && mosquitto_want_write(mosq_))
+        rc = mosquitto_loop_write(mosq_, 1);
+    syncWriteNotifier();
+    return rc;
 }
 
 void MqttClient::onReadable()
@@ -204,7 +253,7 @@ void MqttClient::onReadable()
 
 void MqttClient::onWritable()
 {
-    const int rc = mosquitto_loop_write(mosq_, 1);
+    const int rc = flush();
     if (rc != MOSQ_ERR_SUCCESS) {
         failed(reasonFor(rc));
         return;
@@ -241,17 +290,21 @@ bool MqttClient::publish(const QByteArray &topic, const QByteArray &payload, int
 {
     if (!connected_)
         return false;
-    if (batching_ && !corked_)
+    // Framed here only behind everything libmosquitto was given before, and only what it
+    // would send as well.
+    if (batching_ && qos == 0 && ownFraming() && !mosquitto_want_write(mosq_) && topic.size() <= 65535
+        && mosquitto_pub_topic_check2(topic.constData(), size_t(topic.size())) == MOSQ_ERR_SUCCESS
+        && mosquitto_validate_utf8(topic.constData(), int(topic.size())) == MOSQ_ERR_SUCCESS) {
+        appendPublish(unsent_, topic, payload, retain);
+        return true;
+    }
+    if (batching_ && !ownFraming() && !corked_)
         cork(true);
     const int rc = mosquitto_publish(mosq_, nullptr, topic.constData(), int(payload.size()),
                                      payload.constData(), qos, retain);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
-    // Written at once where the socket takes it; the rest when it is writable again.
-    if (mosquitto_want_write(mosq_)) {
-        mosquitto_loop_write(mosq_, 1);
-        syncWriteNotifier();
-    }
+    flush();
     return true;
 }
 
@@ -272,10 +325,7 @@ bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qo
     mosquitto_property_free_all(&properties);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
-    if (mosquitto_want_write(mosq_)) {
-        mosquitto_loop_write(mosq_, 1);
-        syncWriteNotifier();
-    }
+    flush();
     return true;
 }
 
@@ -296,10 +346,7 @@ void MqttClient::subscribeAll()
         else
             mosquitto_subscribe(mosq_, nullptr, filter.constData(), qos_.at(i));
     }
-    if (mosquitto_want_write(mosq_)) {
-        mosquitto_loop_write(mosq_, 1);
-        syncWriteNotifier();
-    }
+    flush();
 }
 
 void MqttClient::onMessage(mosquitto *, void *self, const mosquitto_message *m, const mosquitto_property *properties)
@@ -337,6 +384,8 @@ MqttClient::Batch::~Batch()
     if (!client_)
         return;
     client_->batching_ = false;
+    if (!client_->unsent_.isEmpty())
+        client_->flush();
     if (client_->corked_)
         client_->cork(false);
 }
@@ -360,6 +409,8 @@ void MqttClient::failed(const QString &reason)
         return;
     const bool wasConnected = connected_;
     connected_ = false;
+    // Half a packet means nothing on the next connection.
+    unsent_.clear();
     unwatchSocket();
     if (finishing_)
         return;
@@ -443,6 +494,16 @@ void MqttClient::finish(const QList<Retained> &last, int timeoutMs)
         }
     };
     if (!connected_ && !connectForFinish(clock, timeoutMs))
+        return;
+    // What the last look left unwritten goes before the last messages.
+    while (!unsent_.isEmpty() && clock.elapsed() < timeoutMs) {
+        if (flush() != MOSQ_ERR_SUCCESS)
+            return;
+        pollfd p{mosquitto_socket(mosq_), POLLOUT, 0};
+        if (!unsent_.isEmpty())
+            ::poll(&p, 1, 50);
+    }
+    if (!unsent_.isEmpty())
         return;
     // Each last message waits for its acknowledgement: libmosquitto closes the socket right
     // after writing DISCONNECT, and a socket closed with acknowledgements still unread in it

@@ -77,8 +77,10 @@ public:
     // shows as such. messageReceived() hands over what it delivers.
     void subscribe(const QString &filter, int qos);
     int protocolVersion() const { return settings_.protocolVersion; }
-    // Messages published while one exists leave together when it ends: the socket gathers
-    // them into as few packets as it can (TCP_CORK), where each would be a packet of its own.
+    // Messages published while one exists leave together when it ends. On a plain MQTT 3.1.1
+    // connection its QoS 0 messages are framed here and written with one system call
+    // (libmosquitto makes two for each); otherwise the socket gathers libmosquitto's packets
+    // into as few as it can (TCP_CORK), where each would be a packet of its own.
     class Batch
     {
     public:
@@ -133,6 +135,10 @@ private:
     void failed(const QString &reason);
     QString reasonFor(int rc);
     void cork(bool on);
+    // Writes what waits, ours before libmosquitto's; a MOSQ_ERR_ code.
+    int flush();
+    // A broker of MQTT 5 may set limits in its CONNACK, and libmosquitto alone speaks TLS.
+    bool ownFraming() const { return !settings_.tls && settings_.protocolVersion != 5; }
 
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
@@ -160,6 +166,7 @@ private:
     bool finishing_ = false;
     bool batching_ = false;
     bool corked_ = false;
+    QByteArray unsent_;   // packets of our own framing the socket has not taken yet
     QStringList filters_;   // subscriptions, QoS in qos_
     QList<int> qos_;
     QString tlsDetail_;   // OpenSSL's word on the last TLS failure, from libmosquitto's log
