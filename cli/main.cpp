@@ -26,6 +26,11 @@ Language messageLanguage()
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop rather than GLib's, which only a desktop program shares with others:
+    // serve then takes 0.2 to 0.3 MiB less memory (make bench, 20 modules), its CPU the same
+    // within the machine's noise. Set, it stays as it was set.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("efusectl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FUSE_VERSION));
