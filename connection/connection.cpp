@@ -186,15 +186,28 @@ void TConnection::refreshAdapters()
 {
     adapters_ = portdiagnosis::adapters(system_);
     const portdiagnosis::AdapterList &list = adapters_;
-    const QString selected = ui->adapterList->currentItem() ? ui->adapterList->currentItem()->text(0) : QString();
-    ui->adapterList->clear();
-    for (const portdiagnosis::Adapter &a : list.adapters) {
-        auto *item = new QTreeWidgetItem(ui->adapterList, {a.device, a.stableName, a.comName, about(a)});
-        if (a.device == selected)
-            ui->adapterList->setCurrentItem(item);
+    QList<QStringList> rows;
+    for (const portdiagnosis::Adapter &a : list.adapters)
+        rows << QStringList{a.device, a.stableName, a.comName, about(a)};
+    QList<QStringList> shown;
+    for (int i = 0; i < ui->adapterList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ui->adapterList->topLevelItem(i);
+        shown << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)};
     }
-    for (int column = 0; column < ui->adapterList->columnCount(); ++column)
-        ui->adapterList->resizeColumnToContents(column);
+    // Rebuilt only when the adapters changed: new rows would take the reader's place in the
+    // list and its scroll position, and a screen reader would be told of a new current row
+    // every two seconds.
+    if (rows != shown) {
+        const QString selected = ui->adapterList->currentItem() ? ui->adapterList->currentItem()->text(0) : QString();
+        ui->adapterList->clear();
+        for (const QStringList &row : std::as_const(rows)) {
+            auto *item = new QTreeWidgetItem(ui->adapterList, row);
+            if (row.first() == selected)
+                ui->adapterList->setCurrentItem(item);
+        }
+        for (int column = 0; column < ui->adapterList->columnCount(); ++column)
+            ui->adapterList->resizeColumnToContents(column);
+    }
     QString note;
     if (!list.byIdFolderExists)
         note = tr("%1 fehlt (kein udev): die Adapter haben keine stabilen Namen, „Zuordnen...“ verweist auf den Gerätepfad.")

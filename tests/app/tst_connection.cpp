@@ -33,6 +33,7 @@ private slots:
     void useAfterTheListHid_data();
     void useAfterTheListHid();
     void assignLinksTheAdapter();
+    void adapterListKeptWhileUnchanged();
     void countersSinceOpen();
     void textsInBothLanguages();
     void startsWithThePortOfTheCommandLine_data();
@@ -270,28 +271,44 @@ void tst_Connection::useAfterTheListHid()
     QCOMPARE(app->state.portDeviceName(), byPath ? simB_.slavePath() : simB_.deviceName());
 }
 
-void tst_Connection::assignLinksTheAdapter()
+// A machine with udev and an FTDI adapter as node ttyUSB<n>, the pseudo-terminal target
+// behind it; its stable name is returned.
+static QString addFtdiAdapter(const portdiagnosis::System &system, const QString &root, int n, const QString &target)
 {
-    // A machine with one FTDI adapter (the simulator's pseudo-terminal behind it) and udev.
-    QTemporaryDir root;
+    const QString node = QStringLiteral("ttyUSB%1").arg(n);
+    const QString usb = root + QStringLiteral("/sys/devices/usb1/1-%1").arg(n + 2);
+    QDir().mkpath(usb + "/1-2:1.0/" + node);
+    QDir().mkpath(system.ttyClassFolder + "/" + node);
+    QDir().mkpath(system.byIdFolder);
+    for (const auto &[file, text] : {std::pair{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"}}) {
+        QFile f(usb + "/" + file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(text) + '\n');
+    }
+    QFile::link(usb + "/1-2:1.0/" + node, system.ttyClassFolder + "/" + node + "/device");
+    QFile::link(target, system.devFolder + "/" + node);
+    const QString stable = system.byIdFolder + QStringLiteral("/usb-FTDI_FT232R_A10KX3Q%1-if00-port0").arg(n);
+    QFile::link("../../" + node, stable);
+    return stable;
+}
+
+static portdiagnosis::System fakeSystem(const QTemporaryDir &root)
+{
     portdiagnosis::System system;
     system.ttyClassFolder = root.filePath("sys/class/tty");
     system.byIdFolder = root.filePath("dev/serial/by-id");
     system.devFolder = root.filePath("dev");
-    const QString usb = root.filePath("sys/devices/usb1/1-2");
-    QDir().mkpath(usb + "/1-2:1.0/ttyUSB0");
-    QDir().mkpath(system.ttyClassFolder + "/ttyUSB0");
-    QDir().mkpath(system.byIdFolder);
-    for (const auto &[file, text] : {std::pair{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"}}) {
-        QFile f(usb + "/" + file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(text) + '\n');
-    }
+    return system;
+}
+
+void tst_Connection::assignLinksTheAdapter()
+{
+    // A machine with one FTDI adapter (the simulator's pseudo-terminal behind it) and udev.
+    QTemporaryDir root;
+    const portdiagnosis::System system = fakeSystem(root);
     QVERIFY(simA_.start({"--port", "COM4", "--variant", "17", "--rate", "10", "--currents", "300,0,0,0"}));
-    QVERIFY(QFile::link(usb + "/1-2:1.0/ttyUSB0", system.ttyClassFolder + "/ttyUSB0/device"));
-    QVERIFY(QFile::link(simA_.slavePath(), system.devFolder + "/ttyUSB0"));
-    const QString stable = system.byIdFolder + "/usb-FTDI_FT232R_A10KX3QZ-if00-port0";
-    QVERIFY(QFile::link("../../ttyUSB0", stable));
+    const QString stable = addFtdiAdapter(system, root.path(), 0, simA_.slavePath());
+    QVERIFY(QFileInfo(stable).exists());
     window()->setSystem(system);
     window()->show();
 
@@ -313,6 +330,37 @@ void tst_Connection::assignLinksTheAdapter()
     QVERIFY2(ctl<QLabel>(window(), "adapterValue")->text().contains(QStringLiteral("FTDI")),
              qPrintable(ctl<QLabel>(window(), "adapterValue")->text()));
     QFile::remove(link);
+}
+
+void tst_Connection::adapterListKeptWhileUnchanged()
+{
+    // The list is looked at every two seconds; while the adapters stay the same, its rows, the
+    // chosen one and the reader's place in it stay too.
+    QTemporaryDir root;
+    const portdiagnosis::System system = fakeSystem(root);
+    QVERIFY(simA_.start({"--port", "COM4", "--variant", "17", "--rate", "10"}));
+    QVERIFY(simB_.start({"--port", "COM5", "--variant", "17", "--rate", "10"}));
+    addFtdiAdapter(system, root.path(), 0, simA_.slavePath());
+    window()->setSystem(system);
+    window()->show();
+    QTreeWidget *list = ctl<QTreeWidget>(window(), "adapterList");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    list->setCurrentItem(row);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy current(list, &QTreeWidget::currentItemChanged);
+    for (int i = 0; i < 8; ++i)   // two looks at the adapters
+        window()->refresh();
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(current.count(), 0);
+    QCOMPARE(list->topLevelItem(0), row);
+    // A second adapter comes: the list shows it, and the chosen adapter stays chosen.
+    addFtdiAdapter(system, root.path(), 1, simB_.slavePath());
+    for (int i = 0; i < 4; ++i)
+        window()->refresh();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), system.devFolder + QStringLiteral("/ttyUSB0"));
 }
 
 void tst_Connection::countersSinceOpen()
