@@ -18,6 +18,10 @@ import time
 # The utterance, then the voice Orca would use for it.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?$")
 PATIENCE = float(os.environ.get("ORCA_PATIENCE", "60"))
+# A control taking the focus, in the event manager's lines (a name may hold brackets), and the
+# end of Orca's handling of such an event.
+FOCUS_GAINED = re.compile(r"object:state-changed:focused \[.*\] \(1,")
+FOCUS_DONE = "^^^^^ PROCESS OBJECT EVENT object:state-changed:focused ^^^^^"
 
 
 def utterances():
@@ -39,14 +43,18 @@ def log_lines():
 
 
 def wait_for_focus_handled(start_line, patience=PATIENCE):
-    """Waits until Orca has handled a control taking the focus, in its log from line
-    start_line on (what it says of the control is said by then); False after patience."""
+    """Waits until a control has taken the focus after line start_line of Orca's log and Orca
+    has caught up with the focus: it has handled every control that took it so far (what it
+    says of the last one is said by then); False after patience. Orca handles events in the
+    order they came and drops one for a control that has lost the focus again meanwhile: on a
+    loaded machine it may still be busy with an earlier Tab's controls when this one's come."""
     deadline = time.time() + patience
     while True:
-        lines = log_lines()[start_line:]
-        gained = [i for i, l in enumerate(lines) if "OBJECT EVENT: object:state-changed:focused (1," in l]
-        if gained and any("^^^^^ PROCESS OBJECT EVENT object:state-changed:focused ^^^^^" in l
-                          for l in lines[gained[0]:]):
+        lines = log_lines()
+        queued = [i for i, l in enumerate(lines) if "EVENT MANAGER: Queueing " in l and FOCUS_GAINED.search(l)]
+        handled = [i for i, l in enumerate(lines) if "EVENT MANAGER: Dequeued " in l and FOCUS_GAINED.search(l)]
+        if (queued and queued[-1] >= start_line and len(handled) == len(queued)
+                and any(FOCUS_DONE in l for l in lines[handled[-1]:])):
             return True
         if time.time() > deadline:
             return False
