@@ -272,23 +272,24 @@ void tst_Connection::useAfterTheListHid()
 }
 
 // A machine with udev and an FTDI adapter as node ttyUSB<n>, the pseudo-terminal target
-// behind it; its stable name is returned.
+// behind it; its stable name is returned, or nothing when a file or link could not be made.
 static QString addFtdiAdapter(const portdiagnosis::System &system, const QString &root, int n, const QString &target)
 {
     const QString node = QStringLiteral("ttyUSB%1").arg(n);
-    const QString usb = root + QStringLiteral("/sys/devices/usb1/1-%1").arg(n + 2);
-    QDir().mkpath(usb + "/1-2:1.0/" + node);
+    const QString port = QStringLiteral("1-%1").arg(n + 2);
+    const QString usb = root + "/sys/devices/usb1/" + port;
+    QDir().mkpath(usb + "/" + port + ":1.0/" + node);
     QDir().mkpath(system.ttyClassFolder + "/" + node);
     QDir().mkpath(system.byIdFolder);
     for (const auto &[file, text] : {std::pair{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"}}) {
         QFile f(usb + "/" + file);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray(text) + '\n');
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(text) + '\n') < 0)
+            return {};
     }
-    QFile::link(usb + "/1-2:1.0/" + node, system.ttyClassFolder + "/" + node + "/device");
-    QFile::link(target, system.devFolder + "/" + node);
     const QString stable = system.byIdFolder + QStringLiteral("/usb-FTDI_FT232R_A10KX3Q%1-if00-port0").arg(n);
-    QFile::link("../../" + node, stable);
+    if (!QFile::link(usb + "/" + port + ":1.0/" + node, system.ttyClassFolder + "/" + node + "/device")
+        || !QFile::link(target, system.devFolder + "/" + node) || !QFile::link("../../" + node, stable))
+        return {};
     return stable;
 }
 
@@ -308,7 +309,7 @@ void tst_Connection::assignLinksTheAdapter()
     const portdiagnosis::System system = fakeSystem(root);
     QVERIFY(simA_.start({"--port", "COM4", "--variant", "17", "--rate", "10", "--currents", "300,0,0,0"}));
     const QString stable = addFtdiAdapter(system, root.path(), 0, simA_.slavePath());
-    QVERIFY(QFileInfo(stable).exists());
+    QVERIFY(!stable.isEmpty());
     window()->setSystem(system);
     window()->show();
 
@@ -340,7 +341,7 @@ void tst_Connection::adapterListKeptWhileUnchanged()
     const portdiagnosis::System system = fakeSystem(root);
     QVERIFY(simA_.start({"--port", "COM4", "--variant", "17", "--rate", "10"}));
     QVERIFY(simB_.start({"--port", "COM5", "--variant", "17", "--rate", "10"}));
-    addFtdiAdapter(system, root.path(), 0, simA_.slavePath());
+    QVERIFY(!addFtdiAdapter(system, root.path(), 0, simA_.slavePath()).isEmpty());
     window()->setSystem(system);
     window()->show();
     QTreeWidget *list = ctl<QTreeWidget>(window(), "adapterList");
@@ -355,7 +356,7 @@ void tst_Connection::adapterListKeptWhileUnchanged()
     QCOMPARE(current.count(), 0);
     QCOMPARE(list->topLevelItem(0), row);
     // A second adapter comes: the list shows it, and the chosen adapter stays chosen.
-    addFtdiAdapter(system, root.path(), 1, simB_.slavePath());
+    QVERIFY(!addFtdiAdapter(system, root.path(), 1, simB_.slavePath()).isEmpty());
     for (int i = 0; i < 4; ++i)
         window()->refresh();
     QCOMPARE(list->topLevelItemCount(), 2);

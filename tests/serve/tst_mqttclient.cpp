@@ -18,6 +18,27 @@
 
 namespace {
 
+constexpr qsizetype Incomplete = -1;
+constexpr qsizetype Broken = -2;
+
+// The remaining length of the packet at the front of bytes, *body set to where its body
+// starts; Incomplete while the count is not all there, Broken for a count of over four bytes.
+qsizetype remainingLength(const QByteArray &bytes, qsizetype *body)
+{
+    qsizetype rest = 0;
+    for (qsizetype at = 1; at < bytes.size(); ++at) {
+        const auto digit = quint8(bytes.at(at));
+        rest += qsizetype(digit & 0x7f) << (7 * (at - 1));
+        if (!(digit & 0x80)) {
+            *body = at + 1;
+            return rest;
+        }
+        if (at == 4)
+            return Broken;
+    }
+    return Incomplete;
+}
+
 // Just enough of a broker: it accepts one client, answers CONNECT, PINGREQ and QoS 1
 // PUBLISH, and keeps every PUBLISH packet whole. Paused, it reads nothing, so the client's
 // socket fills up.
@@ -85,23 +106,13 @@ private:
     // One whole packet off the front of the buffer; false when it is not all there yet.
     bool takePacket()
     {
-        qsizetype rest = 0;
-        int shift = 0;
-        qsizetype at = 1;
-        for (;; ++at) {
-            if (at >= buffer_.size())
-                return false;
-            const auto digit = quint8(buffer_.at(at));
-            rest += qsizetype(digit & 0x7f) << shift;
-            shift += 7;
-            if (!(digit & 0x80))
-                break;
-            if (at == 4) {
-                broken_ = true;
-                return false;
-            }
-        }
-        const qsizetype whole = at + 1 + rest;
+        qsizetype body = 0;
+        const qsizetype rest = remainingLength(buffer_, &body);
+        if (rest == Broken)
+            broken_ = true;
+        if (rest < 0)
+            return false;
+        const qsizetype whole = body + rest;
         if (buffer_.size() < whole)
             return false;
         const QByteArray packet = buffer_.left(whole);
@@ -110,7 +121,7 @@ private:
         const int qos = (quint8(packet.at(0)) >> 1) & 0x03;
         if (type == 0x10) {
             // CONNACK, accepted; MQTT 5's (protocol level 5 after the protocol's name) with no properties.
-            const bool five = packet.size() > at + 7 && packet.at(at + 7) == 5;
+            const bool five = packet.size() > body + 6 && packet.at(body + 6) == 5;
             answer(five ? QByteArray("\x20\x03\x00\x00\x00", 5) : QByteArray("\x20\x02\x00\x00", 4));
         } else if (type == 0xc0) {
             answer(QByteArray("\xd0\x00", 2));   // PINGRESP
@@ -118,7 +129,6 @@ private:
             publishes_ << packet;
             if (qos == 1) {
                 // PUBACK with the packet identifier after the topic.
-                const qsizetype body = at + 1;
                 const int topicLength = quint8(packet.at(body)) << 8 | quint8(packet.at(body + 1));
                 answer(QByteArray("\x40\x02", 2) + packet.mid(body + 2 + topicLength, 2));
             }
@@ -157,10 +167,8 @@ std::unique_ptr<MqttClient> connectedClient(const Broker &broker, int protocolVe
 // properties (none) left out.
 QPair<QByteArray, QByteArray> topicAndPayload(const QByteArray &packet, int protocolVersion = 4)
 {
-    qsizetype at = 1;
-    while (quint8(packet.at(at)) & 0x80)
-        ++at;
-    const qsizetype body = at + 1;
+    qsizetype body = 0;
+    remainingLength(packet, &body);
     const int topicLength = quint8(packet.at(body)) << 8 | quint8(packet.at(body + 1));
     const int qos = (quint8(packet.at(0)) >> 1) & 0x03;
     const qsizetype payload = body + 2 + topicLength + (qos > 0 ? 2 : 0) + (protocolVersion == 5 ? 1 : 0);
